@@ -1,0 +1,179 @@
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <string>
+
+#include "rotor/rotor.h"
+
+// LAPACK, Fortran calling convention: every argument by address, then the
+// hidden lengths of the two character arguments.
+extern "C" void dspevd_(const char* jobz, const char* uplo, const int* n, double* ap, double* w,
+                        double* z, const int* ldz, double* work, const int* lwork, int* iwork,
+                        const int* liwork, int* info, std::size_t jobz_len, std::size_t uplo_len);
+
+// LAPACK reports an illegal argument through xerbla_, whose stock version
+// prints through the Fortran runtime and stops the program. This one returns,
+// so the routine comes back with a negative INFO, which calc_pmoi turns into
+// an Error. Defining it here also keeps the Fortran runtime out of a static
+// link: xerbla_ is the only part of dspevd's call tree that needs it.
+extern "C" void xerbla_(const char* /*name*/, const int* /*info*/, std::size_t /*name_len*/) {}
+
+namespace rotor {
+namespace {
+
+std::ptrdiff_t row(std::int32_t k, std::int32_t ndim) {
+  return static_cast<std::ptrdiff_t>(k) * ndim;
+}
+
+// The six distinct tensor elements, each summed over the atoms in atom order
+// with exactly the operations of calc_moi, so the results are bit-identical to
+// it while the coordinates are read once. Also returns sum m |r|^2 over the
+// coordinates as read, the scale of the rounding errors of the computation.
+struct TensorSums {
+  double xx = 0.0, yy = 0.0, zz = 0.0, xy = 0.0, xz = 0.0, yz = 0.0;
+  double scale = 0.0;
+};
+
+TensorSums sum_tensor(const double* masses, const double* coords, const double* com,
+                      std::int32_t natoms, std::int32_t ndim) {
+  TensorSums s;
+  for (std::int32_t k = 0; k < natoms; ++k) {
+    const double m = masses[k];
+    const double* r = coords + row(k, ndim);
+    const double x = r[0] - com[0];
+    const double y = r[1] - com[1];
+    const double z = r[2] - com[2];
+    const double d2 = x * x + y * y + z * z;
+    s.xx += m * (d2 - x * x);
+    s.yy += m * (d2 - y * y);
+    s.zz += m * (d2 - z * z);
+    s.xy += m * -(x * y);
+    s.xz += m * -(x * z);
+    s.yz += m * -(y * z);
+    s.scale += std::fabs(m) * (r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+  }
+  return s;
+}
+
+void store_tensor(const TensorSums& s, double* tensor, std::int32_t ndim) {
+  double* t0 = tensor;
+  double* t1 = tensor + ndim;
+  double* t2 = tensor + 2 * ndim;
+  t0[0] = s.xx;
+  t0[1] = s.xy;
+  t0[2] = s.xz;
+  t1[0] = s.xy;
+  t1[1] = s.yy;
+  t1[2] = s.yz;
+  t2[0] = s.xz;
+  t2[1] = s.yz;
+  t2[2] = s.zz;
+}
+
+}  // namespace
+
+void calc_com(const double* coords, const double* masses, double* com, std::int32_t natoms,
+              std::int32_t ndim) {
+  double total = 0.0;
+  double sx = 0.0;
+  double sy = 0.0;
+  double sz = 0.0;
+  for (std::int32_t k = 0; k < natoms; ++k) {
+    const double m = masses[k];
+    const double* r = coords + row(k, ndim);
+    total += m;
+    sx += m * r[0];
+    sy += m * r[1];
+    sz += m * r[2];
+  }
+  com[0] = sx / total;
+  com[1] = sy / total;
+  com[2] = sz / total;
+}
+
+double distance(const double* a, const double* b, std::int32_t count) {
+  double sum = 0.0;
+  for (std::int32_t i = 0; i < count; ++i) {
+    const double d = a[i] - b[i];
+    sum += d * d;
+  }
+  return std::sqrt(sum);
+}
+
+double calc_moi(std::int32_t i, std::int32_t j, const double* masses, const double* coords,
+                const double* com, std::int32_t natoms, std::int32_t ndim) {
+  double sum = 0.0;
+  for (std::int32_t k = 0; k < natoms; ++k) {
+    const double m = masses[k];
+    const double* r = coords + row(k, ndim);
+    const double p = (r[i] - com[i]) * (r[j] - com[j]);
+    if (i == j) {
+      const double dx = com[0] - r[0];
+      const double dy = com[1] - r[1];
+      const double dz = com[2] - r[2];
+      sum += m * (dx * dx + dy * dy + dz * dz - p);
+    } else {
+      sum += m * -p;
+    }
+  }
+  return sum;
+}
+
+void calc_tensor(const double* masses, const double* coords, const double* com, double* tensor,
+                 std::int32_t natoms, std::int32_t ndim) {
+  store_tensor(sum_tensor(masses, coords, com, natoms, ndim), tensor, ndim);
+}
+
+void get_upper_t(const double* tensor, double* packed) {
+  packed[0] = tensor[0];
+  packed[1] = tensor[1];
+  packed[2] = tensor[4];
+  packed[3] = tensor[2];
+  packed[4] = tensor[5];
+  packed[5] = tensor[8];
+}
+
+void calc_pmoi(const double* tensor, double* pmoi) {
+  double packed[6];
+  get_upper_t(tensor, packed);
+  const char jobz = 'N';
+  const char uplo = 'U';
+  const int n = 3;
+  const int ldz = 3;
+  double z[9];  // not referenced for eigenvalues only
+  // The least workspace that LAPACK asks for with JOBZ = 'N': 2 N and 1.
+  double work[6];
+  const int lwork = 6;
+  int iwork[1];
+  const int liwork = 1;
+  int info = 0;
+  dspevd_(&jobz, &uplo, &n, packed, pmoi, z, &ldz, work, &lwork, iwork, &liwork, &info, 1, 1);
+  if (info != 0) {
+    throw Error("eigenvalue computation failed, dspevd info " + std::to_string(info));
+  }
+}
+
+void calc_rotc(const double* masses, const double* coords, const double* com, double* rotc,
+               std::int32_t natoms, std::int32_t ndim) {
+  if (ndim != 3) {
+    throw Error("calc_rotc needs 3 coordinates per atom, got " + std::to_string(ndim));
+  }
+  const TensorSums sums = sum_tensor(masses, coords, com, natoms, ndim);
+  double tensor[9];
+  store_tensor(sums, tensor, ndim);
+  double pmoi[3];
+  calc_pmoi(tensor, pmoi);
+  // Forming the displacements from the centre loses the digits of |r|, and
+  // the per-atom sums and dspevd each add errors of order eps * sum m |r|^2
+  // (r as read), growing at most linearly with the atom count. A moment below
+  // a small multiple of that bound (the zero moment of a linear molecule or a
+  // single atom) is rounding noise, and its constant is infinite.
+  const double eps = std::numeric_limits<double>::epsilon();
+  const double zero_moment = 16.0 * (static_cast<double>(natoms) + 1.0) * eps * sums.scale;
+  for (int k = 0; k < 3; ++k) {
+    rotc[k] = std::fabs(pmoi[k]) <= zero_moment ? std::numeric_limits<double>::infinity()
+                                                : rotc_conversion / pmoi[k];
+  }
+}
+
+}  // namespace rotor

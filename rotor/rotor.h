@@ -1,0 +1,100 @@
+// rotor: rigid-rotor rotational constants from an XYZ geometry.
+//
+// Plain routines over caller-owned arrays. Geometry arrays are indexed by atom:
+// `coords` holds natoms rows of ndim doubles (row-major, coordinate j of atom k
+// at coords[k * ndim + j], in angstrom), `masses` one double per atom in u, and
+// `symbols` one character per atom. The calculations use the first three
+// coordinates of each atom, so they need ndim >= 3.
+//
+// Bad input is reported by throwing rotor::Error, whose message is one line
+// ready to be printed after the program name.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rotor {
+
+// The one error type of the library.
+class Error : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// h / (8 pi^2) in GHz u angstrom^2: B = conversion / I turns a moment of
+// inertia in u angstrom^2 into a rotational constant in GHz. This is the value
+// the program has always used; it is about 2.3e-5 relative above the one from
+// the CODATA 2018 constants (505.379009).
+inline constexpr double rotc_conversion = 505.39085495994243;
+
+// Largest magnitude accepted for a coordinate, in angstrom. Far beyond any
+// real geometry, and small enough that no sum of squares over 2^31 atoms can
+// overflow a double.
+inline constexpr double max_coordinate = 1e100;
+
+// Mass in u of the isotope named by `symbol` (H, D, C, N, O, F, S, upper case
+// only), or -1.0 when the table has no entry for it.
+double atom_mass(char symbol);
+
+// Parses an atom count: the whole text must be a decimal integer from 1 to
+// 2147483647, optionally surrounded by blanks.
+std::optional<std::int32_t> parse_atom_count(std::string_view text);
+
+// Pass as natoms to read_xyz / parse_xyz to take the count from line 1.
+inline constexpr std::int32_t count_from_file = 0;
+
+// Reads an XYZ file: two header lines, then one line per atom holding a symbol
+// field and ndim coordinates, separated by spaces. Only natoms atom lines are
+// read (with count_from_file, the count on line 1). On return the three arrays
+// hold exactly natoms entries; on any fault in the file, Error is thrown.
+void read_xyz(const std::string& filename, std::vector<char>& symbols, std::vector<double>& masses,
+              std::vector<double>& coords, std::int32_t natoms, std::int32_t ndim);
+
+// The same reader over text in memory; `name` stands for the file in messages.
+void parse_xyz(std::string_view text, std::string_view name, std::vector<char>& symbols,
+               std::vector<double>& masses, std::vector<double>& coords, std::int32_t natoms,
+               std::int32_t ndim);
+
+// Mass-weighted centre of the atoms, written to com[0..2].
+void calc_com(const double* coords, const double* masses, double* com, std::int32_t natoms,
+              std::int32_t ndim);
+
+// Euclidean distance between two points of `count` coordinates.
+double distance(const double* a, const double* b, std::int32_t count);
+
+// Element (i, j), i and j in 0..2, of the inertia tensor about `com`.
+double calc_moi(std::int32_t i, std::int32_t j, const double* masses, const double* coords,
+                const double* com, std::int32_t natoms, std::int32_t ndim);
+
+// The whole inertia tensor about `com`, element (i, j) at tensor[i * ndim + j].
+// Every element is bit-identical to calc_moi(i, j, ...).
+void calc_tensor(const double* masses, const double* coords, const double* com, double* tensor,
+                 std::int32_t natoms, std::int32_t ndim);
+
+// Packs the upper triangle of a 3 x 3 tensor (row stride 3) column by column,
+// as LAPACK's packed storage with UPLO = 'U' has it.
+void get_upper_t(const double* tensor, double* packed);
+
+// Eigenvalues of a symmetric 3 x 3 tensor (row stride 3), ascending.
+void calc_pmoi(const double* tensor, double* pmoi);
+
+// Rotational constants in GHz, largest first. A principal moment that is zero
+// within the rounding of the computation gives inf. Needs ndim == 3.
+void calc_rotc(const double* masses, const double* coords, const double* com, double* rotc,
+               std::int32_t natoms, std::int32_t ndim);
+
+// Writes each value as "%12f". A value after the first that fills all twelve
+// columns is preceded by one blank, so the fields never run together.
+void print_double_array(const double* values, std::int32_t count);
+
+// Writes each row as values in "%f " format followed by a newline.
+void print_double_matrix(const double* values, std::int32_t nrows, std::int32_t ncols);
+
+// Writes the characters as they are, with no terminator or newline.
+void print_char_array(const char* data, std::int32_t count);
+
+}  // namespace rotor

@@ -1,0 +1,365 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "rotor/rotor.h"
+
+namespace rotor {
+namespace {
+
+// Size of one read from a file. Large enough that the system call cost
+// vanishes against parsing; the buffer grows only for longer lines.
+constexpr std::size_t block_size = std::size_t{1} << 20;
+
+// An atom line needs at least a one-letter symbol and one-digit coordinates,
+// each after a blank: "H 0 0 0". Bounds how many atoms a file of known size
+// can hold, so a huge count on a small file allocates nothing large.
+std::size_t max_atoms_in(std::size_t bytes, std::int32_t ndim) {
+  return bytes / (2 * static_cast<std::size_t>(ndim) + 1);
+}
+
+// Without a known size, arrays start this large and double as atoms arrive.
+constexpr std::size_t initial_atoms = std::size_t{1} << 16;
+
+// Quoted text in messages: control and non-ASCII bytes escaped so the
+// message stays one printable line, and long text cut short.
+std::string quote(std::string_view text) {
+  constexpr std::size_t max_shown = 60;
+  std::string out = "'";
+  for (std::size_t i = 0; i < text.size() && i < max_shown; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20 || c >= 0x7f) {
+      static constexpr char hex[] = "0123456789abcdef";
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 0xf];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  if (text.size() > max_shown) {
+    out += "...";
+  }
+  out += "'";
+  return out;
+}
+
+[[noreturn]] void fail(std::string_view name, std::int64_t line, std::string_view what) {
+  throw Error(std::string(name) + ":" + std::to_string(line) + ": " + std::string(what));
+}
+
+[[noreturn]] void fail(std::string_view name, std::int64_t line, std::string_view what,
+                       std::string_view text) {
+  fail(name, line, std::string(what) + ", " + quote(text));
+}
+
+[[noreturn]] void fail_system(std::string_view action, std::string_view name, int err) {
+  throw Error("cannot " + std::string(action) + " " + quote(name) + ": " + std::strerror(err));
+}
+
+// Lines of a file read in large blocks, or of text already in memory. A line
+// is returned without its newline and without the CR of a CRLF line end.
+class LineSource {
+ public:
+  explicit LineSource(std::string_view text) : pos_(text.data()), end_(text.data() + text.size()) {}
+
+  LineSource(int fd, std::string_view name)
+      : fd_(fd), name_(name), buffer_(new char[block_size]), capacity_(block_size) {
+    pos_ = end_ = buffer_.get();
+  }
+
+  std::int64_t line_number() const { return line_number_; }
+
+  bool next(std::string_view& line) {
+    std::size_t scanned = 0;
+    for (;;) {
+      const std::size_t held = static_cast<std::size_t>(end_ - pos_);
+      if (const void* nl = std::memchr(pos_ + scanned, '\n', held - scanned)) {
+        const char* stop = static_cast<const char*>(nl);
+        line = trim_cr(pos_, stop);
+        pos_ = stop + 1;
+        ++line_number_;
+        return true;
+      }
+      scanned = held;
+      if (!fill()) {
+        if (pos_ == end_) {
+          return false;
+        }
+        line = trim_cr(pos_, end_);
+        pos_ = end_;
+        ++line_number_;
+        return true;
+      }
+    }
+  }
+
+  // Passes over a line without holding it, however long it is.
+  bool skip() {
+    bool any = false;
+    for (;;) {
+      if (const void* nl = std::memchr(pos_, '\n', static_cast<std::size_t>(end_ - pos_))) {
+        pos_ = static_cast<const char*>(nl) + 1;
+        ++line_number_;
+        return true;
+      }
+      any = any || pos_ != end_;
+      pos_ = end_;
+      if (!fill()) {
+        line_number_ += any ? 1 : 0;
+        return any;
+      }
+    }
+  }
+
+ private:
+  static std::string_view trim_cr(const char* begin, const char* end) {
+    if (end != begin && end[-1] == '\r') {
+      --end;
+    }
+    return {begin, static_cast<std::size_t>(end - begin)};
+  }
+
+  // Moves the unread rest to the front, grows the buffer if a line fills it,
+  // and reads more. False when nothing more can be read.
+  bool fill() {
+    if (fd_ < 0) {
+      return false;
+    }
+    const std::size_t held = static_cast<std::size_t>(end_ - pos_);
+    if (held == capacity_) {
+      std::unique_ptr<char[]> bigger(new char[2 * capacity_]);
+      std::memcpy(bigger.get(), pos_, held);
+      buffer_ = std::move(bigger);
+      capacity_ *= 2;
+    } else if (held != 0 && pos_ != buffer_.get()) {
+      std::memmove(buffer_.get(), pos_, held);
+    }
+    char* start = buffer_.get();
+    pos_ = start;
+    end_ = start + held;
+    for (;;) {
+      const ssize_t got = ::read(fd_, start + held, capacity_ - held);
+      if (got > 0) {
+        end_ += got;
+        return true;
+      }
+      if (got == 0) {
+        return false;
+      }
+      if (errno != EINTR) {
+        fail_system("read", name_, errno);
+      }
+    }
+  }
+
+  int fd_ = -1;
+  std::string_view name_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = 0;
+  const char* pos_ = nullptr;
+  const char* end_ = nullptr;
+  std::int64_t line_number_ = 0;
+};
+
+// Splits off the next field separated by spaces; false when none is left.
+bool next_field(const char*& p, const char* end, std::string_view& field) {
+  while (p != end && *p == ' ') {
+    ++p;
+  }
+  if (p == end) {
+    return false;
+  }
+  const char* begin = p;
+  while (p != end && *p != ' ') {
+    ++p;
+  }
+  field = {begin, static_cast<std::size_t>(p - begin)};
+  return true;
+}
+
+bool is_letter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// The whole field must be a finite decimal number; from_chars does not depend
+// on the locale and takes no sign '+', which is allowed here.
+bool parse_coordinate(std::string_view field, double& value) {
+  const char* begin = field.data();
+  const char* end = begin + field.size();
+  if (begin != end && *begin == '+') {
+    ++begin;
+    if (begin != end && *begin == '-') {
+      return false;
+    }
+  }
+  const auto [stop, ec] = std::from_chars(begin, end, value, std::chars_format::general);
+  return ec == std::errc() && stop == end && std::isfinite(value);
+}
+
+class GeometryReader {
+ public:
+  GeometryReader(LineSource& lines, std::string_view name, std::vector<char>& symbols,
+                 std::vector<double>& masses, std::vector<double>& coords, std::int32_t ndim)
+      : lines_(lines),
+        name_(name),
+        symbols_(symbols),
+        masses_(masses),
+        coords_(coords),
+        ndim_(ndim) {}
+
+  // `room` is how many atoms the input can hold at most, if known.
+  void read(std::int32_t natoms, std::size_t room) {
+    if (ndim_ < 1) {
+      throw Error("read_xyz needs at least 1 coordinate per atom, got " + std::to_string(ndim_));
+    }
+    if (natoms < 0) {
+      throw Error("read_xyz needs a positive atom count, got " + std::to_string(natoms));
+    }
+    std::string_view line;
+    if (natoms == count_from_file) {
+      if (!lines_.next(line)) {
+        fail(name_, 1, "file is empty");
+      }
+      const std::optional<std::int32_t> count = parse_atom_count(line);
+      if (!count) {
+        fail(name_, 1, "atom count must be an integer from 1 to 2147483647", line);
+      }
+      natoms = *count;
+    } else if (!lines_.skip()) {
+      fail(name_, 1, "file is empty");
+    }
+    lines_.skip();
+
+    const auto wanted = static_cast<std::size_t>(natoms);
+    resize(std::min(wanted, room));
+    for (std::int32_t i = 0; i < natoms; ++i) {
+      if (!lines_.next(line)) {
+        fail(name_, lines_.line_number() + 1,
+             "expected " + std::to_string(natoms) + " atoms, found " + std::to_string(i));
+      }
+      if (static_cast<std::size_t>(i) == symbols_.size()) {
+        resize(std::min(wanted, std::max(2 * symbols_.size(), initial_atoms)));
+      }
+      parse_atom(line, i);
+    }
+  }
+
+ private:
+  void resize(std::size_t atoms) {
+    symbols_.resize(atoms);
+    masses_.resize(atoms);
+    coords_.resize(atoms * static_cast<std::size_t>(ndim_));
+  }
+
+  void parse_atom(std::string_view line, std::int32_t i) {
+    const char* p = line.data();
+    const char* end = p + line.size();
+    std::string_view symbol;
+    if (!next_field(p, end, symbol)) {
+      fail_short(line);
+    }
+    std::size_t letters = 0;
+    while (letters < symbol.size() && is_letter(symbol[letters])) {
+      ++letters;
+    }
+    const double mass = letters == 1 ? atom_mass(symbol[0]) : -1.0;
+    if (mass <= 0.0) {
+      fail(name_, lines_.line_number(),
+           "unknown element " + quote(symbol) + " (supported: H D C N O F S)");
+    }
+    double* row = coords_.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(ndim_);
+    for (std::int32_t j = 0; j < ndim_; ++j) {
+      std::string_view field;
+      if (!next_field(p, end, field)) {
+        fail_short(line);
+      }
+      double value = 0.0;
+      if (!parse_coordinate(field, value)) {
+        fail(name_, lines_.line_number(), "coordinate is not a finite decimal number", field);
+      }
+      if (std::fabs(value) > max_coordinate) {
+        fail(name_, lines_.line_number(), "coordinate is beyond 1e100 in magnitude", field);
+      }
+      row[j] = value;
+    }
+    symbols_[static_cast<std::size_t>(i)] = symbol[0];
+    masses_[static_cast<std::size_t>(i)] = mass;
+  }
+
+  [[noreturn]] void fail_short(std::string_view line) {
+    fail(name_, lines_.line_number(),
+         "atom line needs a symbol and " + std::to_string(ndim_) + " coordinates", line);
+  }
+
+  LineSource& lines_;
+  std::string_view name_;
+  std::vector<char>& symbols_;
+  std::vector<double>& masses_;
+  std::vector<double>& coords_;
+  std::int32_t ndim_;
+};
+
+// Closes the descriptor however the read ends.
+struct FileCloser {
+  int fd;
+  ~FileCloser() { ::close(fd); }
+};
+
+}  // namespace
+
+std::optional<std::int32_t> parse_atom_count(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!text.empty() && blank(text.front())) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && blank(text.back())) {
+    text.remove_suffix(1);
+  }
+  if (text.empty() || text.front() < '0' || text.front() > '9') {
+    return std::nullopt;
+  }
+  std::int32_t count = 0;
+  const auto [stop, ec] = std::from_chars(text.data(), text.data() + text.size(), count);
+  if (ec != std::errc() || stop != text.data() + text.size() || count < 1) {
+    return std::nullopt;
+  }
+  return count;
+}
+
+void parse_xyz(std::string_view text, std::string_view name, std::vector<char>& symbols,
+               std::vector<double>& masses, std::vector<double>& coords, std::int32_t natoms,
+               std::int32_t ndim) {
+  LineSource lines(text);
+  GeometryReader reader(lines, name, symbols, masses, coords, ndim);
+  reader.read(natoms, ndim < 1 ? 0 : max_atoms_in(text.size(), ndim));
+}
+
+void read_xyz(const std::string& filename, std::vector<char>& symbols, std::vector<double>& masses,
+              std::vector<double>& coords, std::int32_t natoms, std::int32_t ndim) {
+  const int fd = ::open(filename.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    fail_system("open", filename, errno);
+  }
+  FileCloser closer{fd};
+  struct stat info {};
+  std::size_t room = initial_atoms;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ndim >= 1) {
+    room = max_atoms_in(static_cast<std::size_t>(info.st_size), ndim);
+  }
+  LineSource lines(fd, filename);
+  GeometryReader reader(lines, filename, symbols, masses, coords, ndim);
+  reader.read(natoms, room);
+}
+
+}  // namespace rotor

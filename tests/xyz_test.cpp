@@ -1,0 +1,207 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "rotor/rotor.h"
+
+namespace {
+
+using namespace std::string_view_literals;
+using ::testing::StrEq;
+using ::testing::ThrowsMessage;
+
+struct Geometry {
+  std::vector<char> symbols;
+  std::vector<double> masses;
+  std::vector<double> coords;
+};
+
+Geometry parse(std::string_view text, std::int32_t natoms = rotor::count_from_file) {
+  Geometry g;
+  rotor::parse_xyz(text, "mol.xyz", g.symbols, g.masses, g.coords, natoms, 3);
+  return g;
+}
+
+Geometry read(const std::string& path, std::int32_t natoms = rotor::count_from_file) {
+  Geometry g;
+  rotor::read_xyz(path, g.symbols, g.masses, g.coords, natoms, 3);
+  return g;
+}
+
+TEST(ParseXyz, ReadsSymbolsMassesAndCoordinates) {
+  const Geometry g =
+      parse("3\nwater\nO 0 0 0.118941\nH 0 0.755981 -0.475764\nH 0 -0.755981 -0.475764\n");
+  EXPECT_EQ(std::string(g.symbols.begin(), g.symbols.end()), "OHH");
+  EXPECT_EQ(g.masses, (std::vector<double>{15.99491461956, 1.00782503207, 1.00782503207}));
+  EXPECT_EQ(g.coords,
+            (std::vector<double>{0, 0, 0.118941, 0, 0.755981, -0.475764, 0, -0.755981, -0.475764}));
+}
+
+// Each atom line below must read as a carbon at (1.5e-3, -0.25, 2).
+TEST(ParseXyz, AcceptsTheLayoutsOtherProgramsWrite) {
+  const char* lines[] = {
+      "C 1.5e-3 -0.25 2",
+      "   C    0.0015   -0.25   2.0   ",    // blanks before, between and after
+      "C 1.5E-03 -.25 +2",                  // Fortran-style exponent, leading '+'
+      "C1 1.5e-3 -0.25 2",                  // atom labels: the leading letters count
+      "C 1.5e-3 -0.25 2 extra fields 7 8",  // fields after the coordinates are ignored
+      "C 1.5e-3 -0.25 2\r",                 // CRLF line end
+  };
+  for (const char* line : lines) {
+    const Geometry g = parse(std::string("1\ntitle\n") + line + "\n");
+    EXPECT_EQ(g.symbols, std::vector<char>{'C'}) << line;
+    EXPECT_EQ(g.masses, std::vector<double>{12.0}) << line;
+    EXPECT_EQ(g.coords, (std::vector<double>{1.5e-3, -0.25, 2.0})) << line;
+  }
+  EXPECT_EQ(parse("1\n\nH12 0 0 1").masses, std::vector<double>{1.00782503207})
+      << "no newline after the last line";
+  EXPECT_EQ(parse("1\r\n\r\nD 0 0 1\r\n").masses, std::vector<double>{2.0141017778});
+}
+
+TEST(ParseXyz, GivenCountReadsOnlyThatManyAtomLines) {
+  // The first line is ignored and nothing after the second atom is parsed.
+  const Geometry g = parse("not a count\ntitle\nH 0 0 0\nH 0 0 1\nCl junk\n", 2);
+  EXPECT_EQ(g.symbols.size(), 2u);
+  EXPECT_EQ(g.coords.size(), 6u);
+  EXPECT_EQ(parse("1\ntitle\nN 0 0 0\nCl junk\n").symbols, std::vector<char>{'N'});
+}
+
+TEST(ParseXyz, LinesOfAnyLength) {
+  const std::string header(5000, 'x');
+  const std::string padding(3000, ' ');
+  const Geometry g = parse("1\n" + header + "\nS" + padding + "1" + padding + "2 3 " + header);
+  EXPECT_EQ(g.coords, (std::vector<double>{1, 2, 3}));
+}
+
+struct BadInput {
+  std::string_view text;
+  std::int32_t natoms;
+  const char* message;
+};
+
+TEST(ParseXyz, RejectsBadInputWithItsLineAndText) {
+  const BadInput cases[] = {
+      {"", 0, "mol.xyz:1: file is empty"},
+      {"", 3, "mol.xyz:1: file is empty"},
+      {"abc\nt\nH 0 0 0\n", 0,
+       "mol.xyz:1: atom count must be an integer from 1 to 2147483647, 'abc'"},
+      {"0\nt\n", 0, "mol.xyz:1: atom count must be an integer from 1 to 2147483647, '0'"},
+      {"3 atoms\nt\n", 0,
+       "mol.xyz:1: atom count must be an integer from 1 to 2147483647, '3 atoms'"},
+      {"2\nt\nH 0 0 0\n", 0, "mol.xyz:4: expected 2 atoms, found 1"},
+      {"2\n", 0, "mol.xyz:2: expected 2 atoms, found 0"},
+      {"x\nt\nH 0 0 0\n", 2147483647, "mol.xyz:4: expected 2147483647 atoms, found 1"},
+      {"1\nt\nCl 0 0 0\n", 0, "mol.xyz:3: unknown element 'Cl' (supported: H D C N O F S)"},
+      {"1\nt\nc 0 0 0\n", 0, "mol.xyz:3: unknown element 'c' (supported: H D C N O F S)"},
+      {"1\nt\n6 0 0 0\n", 0, "mol.xyz:3: unknown element '6' (supported: H D C N O F S)"},
+      {"1\nt\nC 0 0\n", 0, "mol.xyz:3: atom line needs a symbol and 3 coordinates, 'C 0 0'"},
+      {"1\nt\nC 0 0 \n", 0, "mol.xyz:3: atom line needs a symbol and 3 coordinates, 'C 0 0 '"},
+      {"1\nt\n\n", 0, "mol.xyz:3: atom line needs a symbol and 3 coordinates, ''"},
+      {"1\nt\nC\t0\t0\t0\n", 0,
+       "mol.xyz:3: atom line needs a symbol and 3 coordinates, 'C\\t0\\t0\\t0'"},
+      {"1\nt\nC 0 0 abc\n", 0, "mol.xyz:3: coordinate is not a finite decimal number, 'abc'"},
+      {"1\nt\nC 12abc 0 0\n", 0, "mol.xyz:3: coordinate is not a finite decimal number, '12abc'"},
+      {"1\nt\nC nan 0 0\n", 0, "mol.xyz:3: coordinate is not a finite decimal number, 'nan'"},
+      {"1\nt\nC 0 -inf 0\n", 0, "mol.xyz:3: coordinate is not a finite decimal number, '-inf'"},
+      {"1\nt\nC 1,5 0 0\n", 0, "mol.xyz:3: coordinate is not a finite decimal number, '1,5'"},
+      {"1\nt\nC 0x1p3 0 0\n", 0, "mol.xyz:3: coordinate is not a finite decimal number, '0x1p3'"},
+      {"1\nt\nC +-1 0 0\n", 0, "mol.xyz:3: coordinate is not a finite decimal number, '+-1'"},
+      {"1\nt\nC 1e999 0 0\n", 0, "mol.xyz:3: coordinate is not a finite decimal number, '1e999'"},
+      {"1\nt\nC 2e100 0 0\n", 0, "mol.xyz:3: coordinate is beyond 1e100 in magnitude, '2e100'"},
+      {"1\nt\nC 0 0\0 0\n"sv, 0, "mol.xyz:3: coordinate is not a finite decimal number, '0\\x00'"},
+  };
+  for (const BadInput& c : cases) {
+    EXPECT_THAT([&] { parse(c.text, c.natoms); }, ThrowsMessage<rotor::Error>(StrEq(c.message)))
+        << "input: " << c.text;
+  }
+}
+
+TEST(ParseXyz, EveryElementOutsideTheTableIsRejected) {
+  for (const char* symbol : {"He", "Si", "Na", "Br", "h", "P", "B", "I", "Xx"}) {
+    const std::string message =
+        std::string("mol.xyz:3: unknown element '") + symbol + "' (supported: H D C N O F S)";
+    EXPECT_THAT([&] { parse(std::string("1\n\n") + symbol + " 0 0 0\n"); },
+                ThrowsMessage<rotor::Error>(StrEq(message)));
+  }
+}
+
+TEST(ParseAtomCount, WholeDecimalIntegerFromOne) {
+  EXPECT_EQ(rotor::parse_atom_count("3"), 3);
+  EXPECT_EQ(rotor::parse_atom_count(" \t12 "), 12);
+  EXPECT_EQ(rotor::parse_atom_count("007"), 7);
+  EXPECT_EQ(rotor::parse_atom_count("2147483647"), 2147483647);
+  for (const char* bad : {"", " ", "0", "-3", "+3", "3x", "abc", "2147483648", "1.0", "3 4"}) {
+    EXPECT_EQ(rotor::parse_atom_count(bad), std::nullopt) << "'" << bad << "'";
+  }
+}
+
+class ReadXyzFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/rotor_test_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
+
+  std::string write(const std::string& name, const std::string& text) {
+    const std::string path = dir_ + "/" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+
+  std::string dir_;
+};
+
+// Many atoms with distinct coordinates, so lines straddle the reader's blocks.
+std::string many_atoms(int natoms) {
+  std::string text = std::to_string(natoms) + "\n" + std::string(3 << 20, '#') + "\n";
+  for (int k = 0; k < natoms; ++k) {
+    text += "CNOHDFS"[k % 7];
+    text += " " + std::to_string(k) + ".25 -" + std::to_string(k % 977) + ".5e-1 " +
+            std::to_string(k * 3) + "\n";
+  }
+  return text;
+}
+
+TEST_F(ReadXyzFile, ReadsInBlocksExactlyAsFromMemory) {
+  const std::string text = many_atoms(120000);
+  const Geometry from_file = read(write("big.xyz", text));
+  const Geometry from_memory = parse(text);
+  EXPECT_EQ(from_file.symbols, from_memory.symbols);
+  EXPECT_EQ(from_file.masses, from_memory.masses);
+  EXPECT_EQ(from_file.coords, from_memory.coords);
+  ASSERT_EQ(from_file.coords.size(), 3u * 120000);
+  EXPECT_EQ(from_file.coords[3 * 119999], 119999.25);
+}
+
+TEST_F(ReadXyzFile, ReadsFromAPipe) {
+  // A pipe has no size to bound the arrays by, so they grow as atoms arrive.
+  const std::string path = dir_ + "/fifo";
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  const std::string text = many_atoms(100000);
+  std::thread writer([&] { std::ofstream(path, std::ios::binary) << text; });
+  const Geometry g = read(path);
+  writer.join();
+  EXPECT_EQ(g.coords, parse(text).coords);
+  EXPECT_EQ(g.symbols.size(), 100000u);
+}
+
+TEST_F(ReadXyzFile, ReportsFilesThatCannotBeRead) {
+  const std::string missing = dir_ + "/missing.xyz";
+  EXPECT_THAT([&] { read(missing); },
+              ThrowsMessage<rotor::Error>(
+                  StrEq("cannot open '" + missing + "': No such file or directory")));
+  EXPECT_THAT([&] { read(dir_, 3); },
+              ThrowsMessage<rotor::Error>(StrEq("cannot read '" + dir_ + "': Is a directory")));
+  EXPECT_THAT([&] { read("/dev/null", 3); },
+              ThrowsMessage<rotor::Error>(StrEq("/dev/null:1: file is empty")));
+}
+
+}  // namespace
