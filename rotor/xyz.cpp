@@ -1,8 +1,10 @@
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -172,39 +174,120 @@ class LineSource {
   std::int64_t line_number_ = 0;
 };
 
-// Splits off the next field separated by spaces; false when none is left.
-bool next_field(const char*& p, const char* end, std::string_view& field) {
-  while (p != end && *p == ' ') {
-    ++p;
-  }
-  if (p == end) {
-    return false;
-  }
-  const char* begin = p;
-  while (p != end && *p != ' ') {
-    ++p;
-  }
-  field = {begin, static_cast<std::size_t>(p - begin)};
-  return true;
-}
-
 bool is_letter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// The whole field must be a finite decimal number; from_chars does not depend
-// on the locale and takes no sign '+', which is allowed here.
-bool parse_coordinate(std::string_view field, double& value) {
-  const char* begin = field.data();
-  const char* end = begin + field.size();
-  if (begin != end && *begin == '+') {
-    ++begin;
-    if (begin != end && *begin == '-') {
+const char* skip_spaces(const char* p, const char* end) {
+  while (p != end && *p == ' ') {
+    ++p;
+  }
+  return p;
+}
+
+const char* field_end(const char* p, const char* end) {
+  while (p != end && *p != ' ') {
+    ++p;
+  }
+  return p;
+}
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Exact powers of ten: every one up to 1e22 is a double without rounding.
+constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Eight ASCII digits at p, read as one little-endian word, or false. The
+// checks and the conversion work on all eight bytes at once.
+bool eight_digits(const char* p, std::uint64_t& value) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  if ((((word & 0xF0F0F0F0F0F0F0F0) | (((word + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) !=
+       0x3333333333333333)) {
+    return false;
+  }
+  word = ((word & 0x0F0F0F0F0F0F0F0F) * 2561) >> 8;
+  word = ((word & 0x00FF00FF00FF00FF) * 6553601) >> 16;
+  value = ((word & 0x0000FFFF0000FFFF) * 42949672960001) >> 32;
+  return true;
+}
+
+// Appends the run of digits at p to `digits`; returns the end of the run.
+const char* take_digits(const char* p, const char* end, std::uint64_t& digits) {
+  std::uint64_t eight = 0;
+  while (end - p >= 8 && eight_digits(p, eight)) {
+    digits = digits * 100000000 + eight;
+    p += 8;
+  }
+  while (p != end && is_digit(*p)) {
+    digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+    ++p;
+  }
+  return p;
+}
+
+// Plain decimals such as -73.22467120, the way nearly every program writes
+// coordinates. With at most 2^53 in the digits, both the digits and the power
+// of ten are exact doubles, so one division gives the correctly rounded value:
+// the same bits as from_chars, in a fraction of its time. False for anything
+// else, which from_chars then takes. (Up to 19 digits cannot overflow the
+// 64-bit sum; longer runs wrap harmlessly and are refused.)
+bool parse_plain_decimal(const char* p, const char* end, double& value, const char*& stop) {
+  const bool negative = *p == '-';
+  p += negative ? 1 : 0;
+  std::uint64_t digits = 0;
+  const char* first = p;
+  p = take_digits(p, end, digits);
+  if (p == first) {
+    return false;
+  }
+  std::ptrdiff_t count = p - first;
+  std::ptrdiff_t decimals = 0;
+  if (p != end && *p == '.') {
+    const char* fraction = ++p;
+    p = take_digits(p, end, digits);
+    decimals = p - fraction;
+    if (decimals == 0) {
       return false;
     }
+    count += decimals;
   }
-  const auto [stop, ec] = std::from_chars(begin, end, value, std::chars_format::general);
-  return ec == std::errc() && stop == end && std::isfinite(value);
+  constexpr std::uint64_t max_exact = std::uint64_t{1} << 53;
+  if ((p != end && *p != ' ') || count > 19 || digits > max_exact || decimals > 22) {
+    return false;
+  }
+  // Through int64, as digits < 2^53: a single conversion instruction.
+  const double magnitude =
+      static_cast<double>(static_cast<std::int64_t>(digits)) / exact_powers_of_ten[decimals];
+  value = negative ? -magnitude : magnitude;
+  stop = p;
+  return true;
+}
+
+// Converts the field that starts at p, which must be wholly a finite decimal
+// number, and returns its end, or nullptr. from_chars finds the end as it
+// converts, so each character is looked at once; it does not depend on the
+// locale and takes no sign '+', which is allowed here.
+const char* parse_coordinate(const char* p, const char* end, double& value) {
+  if (*p == '+') {
+    ++p;
+    if (p != end && *p == '-') {
+      return nullptr;
+    }
+  }
+  const char* stop = nullptr;
+  if (p != end && parse_plain_decimal(p, end, value, stop)) {
+    return stop;
+  }
+  const auto [last, ec] = std::from_chars(p, end, value, std::chars_format::general);
+  if (ec != std::errc() || (last != end && *last != ' ') || !std::isfinite(value)) {
+    return nullptr;
+  }
+  return last;
 }
 
 class GeometryReader {
@@ -216,7 +299,11 @@ class GeometryReader {
         symbols_(symbols),
         masses_(masses),
         coords_(coords),
-        ndim_(ndim) {}
+        ndim_(ndim) {
+    for (std::size_t c = 0; c < mass_of_.size(); ++c) {
+      mass_of_[c] = atom_mass(static_cast<char>(c));
+    }
+  }
 
   // `room` is how many atoms the input can hold at most, if known.
   void read(std::int32_t natoms, std::size_t room) {
@@ -257,44 +344,64 @@ class GeometryReader {
 
  private:
   void resize(std::size_t atoms) {
-    symbols_.resize(atoms);
-    masses_.resize(atoms);
-    coords_.resize(atoms * static_cast<std::size_t>(ndim_));
+    grow(symbols_, atoms);
+    grow(masses_, atoms);
+    grow(coords_, atoms * static_cast<std::size_t>(ndim_));
+  }
+
+  template <typename T>
+  static void grow(std::vector<T>& v, std::size_t n) {
+    if (n > v.capacity()) {
+      v.reserve(n);
+      const auto begin = reinterpret_cast<std::uintptr_t>(v.data());
+      const std::uintptr_t huge = std::uintptr_t{1} << 21;
+      const std::uintptr_t first = (begin + huge - 1) & ~(huge - 1);
+      const std::uintptr_t last = (begin + n * sizeof(T)) & ~(huge - 1);
+      if (last > first) {
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+      }
+    }
+    v.resize(n);
   }
 
   void parse_atom(std::string_view line, std::int32_t i) {
-    const char* p = line.data();
-    const char* end = p + line.size();
-    std::string_view symbol;
-    if (!next_field(p, end, symbol)) {
+    const char* end = line.data() + line.size();
+    const char* symbol = skip_spaces(line.data(), end);
+    if (symbol == end) {
       fail_short(line);
     }
-    std::size_t letters = 0;
-    while (letters < symbol.size() && is_letter(symbol[letters])) {
-      ++letters;
-    }
-    const double mass = letters == 1 ? atom_mass(symbol[0]) : -1.0;
+    const char* p = field_end(symbol, end);
+    const bool one_letter = p == symbol + 1 || !is_letter(symbol[1]);
+    const auto code = static_cast<unsigned char>(*symbol);
+    const double mass = one_letter && code < mass_of_.size() ? mass_of_[code] : -1.0;
     if (mass <= 0.0) {
+      const std::string_view field(symbol, static_cast<std::size_t>(p - symbol));
       fail(name_, lines_.line_number(),
-           "unknown element " + quote(symbol) + " (supported: H D C N O F S)");
+           "unknown element " + quote(field) + " (supported: H D C N O F S)");
     }
     double* row = coords_.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(ndim_);
     for (std::int32_t j = 0; j < ndim_; ++j) {
-      std::string_view field;
-      if (!next_field(p, end, field)) {
+      const char* field = skip_spaces(p, end);
+      if (field == end) {
         fail_short(line);
       }
       double value = 0.0;
-      if (!parse_coordinate(field, value)) {
-        fail(name_, lines_.line_number(), "coordinate is not a finite decimal number", field);
-      }
-      if (std::fabs(value) > max_coordinate) {
-        fail(name_, lines_.line_number(), "coordinate is beyond 1e100 in magnitude", field);
+      p = parse_coordinate(field, end, value);
+      if (p == nullptr || std::fabs(value) > max_coordinate) {
+        fail_coordinate(field, end, p != nullptr);
       }
       row[j] = value;
     }
-    symbols_[static_cast<std::size_t>(i)] = symbol[0];
+    symbols_[static_cast<std::size_t>(i)] = *symbol;
     masses_[static_cast<std::size_t>(i)] = mass;
+  }
+
+  [[noreturn]] void fail_coordinate(const char* field, const char* end, bool too_large) {
+    const std::string_view text(field, static_cast<std::size_t>(field_end(field, end) - field));
+    fail(name_, lines_.line_number(),
+         too_large ? "coordinate is beyond 1e100 in magnitude"
+                   : "coordinate is not a finite decimal number",
+         text);
   }
 
   [[noreturn]] void fail_short(std::string_view line) {
@@ -308,6 +415,7 @@ class GeometryReader {
   std::vector<double>& masses_;
   std::vector<double>& coords_;
   std::int32_t ndim_;
+  std::array<double, 128> mass_of_;  // atom_mass of each ASCII character
 };
 
 // Closes the descriptor however the read ends.

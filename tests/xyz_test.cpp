@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
+#include <charconv>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -202,6 +205,59 @@ TEST_F(ReadXyzFile, ReportsFilesThatCannotBeRead) {
               ThrowsMessage<rotor::Error>(StrEq("cannot read '" + dir_ + "': Is a directory")));
   EXPECT_THAT([&] { read("/dev/null", 3); },
               ThrowsMessage<rotor::Error>(StrEq("/dev/null:1: file is empty")));
+}
+
+}  // namespace
+
+namespace {
+
+// The reader's own conversion of plain decimals must give exactly the bits
+// from_chars gives, which is correctly rounded.
+TEST(ParseXyz, CoordinatesHaveTheBitsOfFromChars) {
+  std::mt19937_64 rng(7);
+  std::vector<std::string> fields = {"9007199254740992",
+                                     "9007199254740993",
+                                     "-0.0",
+                                     "0.1",
+                                     "0.0000000000000000000001",
+                                     "1234567890123456789",
+                                     "12345678901234567890",
+                                     "4.9406564584124654e-320",
+                                     "9.9999999999999999e99",
+                                     "00000000000000000000001.5"};
+  for (int k = 0; k < 20000; ++k) {
+    std::string field = rng() % 2 ? "-" : "";
+    const int whole = static_cast<int>(rng() % 20) + 1;
+    const int decimals = static_cast<int>(rng() % 26);
+    for (int d = 0; d < whole; ++d) {
+      field += static_cast<char>('0' + rng() % 10);
+    }
+    if (decimals > 0) {
+      field += '.';
+      for (int d = 0; d < decimals; ++d) {
+        field += static_cast<char>('0' + rng() % 10);
+      }
+    }
+    if (rng() % 8 == 0) {
+      field += 'e';
+      field += std::to_string(static_cast<int>(rng() % 40) - 20);
+    }
+    fields.push_back(field);
+  }
+  std::string text = std::to_string(fields.size()) + "\n\n";
+  for (const std::string& field : fields) {
+    text += "C " + field + " 0 " + field + "\n";
+  }
+  const std::vector<double> coords = parse(text).coords;
+  for (std::size_t k = 0; k < fields.size(); ++k) {
+    double expected = 0.0;
+    std::from_chars(fields[k].data(), fields[k].data() + fields[k].size(), expected);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(coords[3 * k]), std::bit_cast<std::uint64_t>(expected))
+        << fields[k];
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(coords[3 * k + 2]),
+              std::bit_cast<std::uint64_t>(expected))
+        << fields[k];
+  }
 }
 
 }  // namespace
