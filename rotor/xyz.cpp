@@ -349,12 +349,15 @@ class GeometryReader {
     grow(coords_, atoms * static_cast<std::size_t>(ndim_));
   }
 
+  // Sizes an array before its pages are first touched, and asks for huge
+  // pages: filling hundreds of megabytes in 4 KiB pages costs the kernel
+  // several times more than the parsing that fills them.
   template <typename T>
   static void grow(std::vector<T>& v, std::size_t n) {
     if (n > v.capacity()) {
       v.reserve(n);
+      constexpr std::uintptr_t huge = std::uintptr_t{1} << 21;  // 2 MiB, x86-64
       const auto begin = reinterpret_cast<std::uintptr_t>(v.data());
-      const std::uintptr_t huge = std::uintptr_t{1} << 21;
       const std::uintptr_t first = (begin + huge - 1) & ~(huge - 1);
       const std::uintptr_t last = (begin + n * sizeof(T)) & ~(huge - 1);
       if (last > first) {
