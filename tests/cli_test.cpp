@@ -47,12 +47,22 @@ Outcome rotconst(const std::vector<std::string>& args, const char* stdout_path =
     if (out < 0 || err < 0 || in < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || dup2(in, 0) < 0) {
       _exit(127);
     }
-    std::vector<char*> argv{const_cast<char*>(ROTCONST_EXE)};
-    for (const std::string& a : args) {
-      argv.push_back(const_cast<char*>(a.c_str()));
+    // ROTCONST_WRAPPER, words separated by blanks, runs the program under
+    // another one, such as valgrind.
+    std::vector<std::string> words;
+    std::istringstream wrapper(std::getenv("ROTCONST_WRAPPER") ? std::getenv("ROTCONST_WRAPPER")
+                                                               : "");
+    for (std::string word; wrapper >> word;) {
+      words.push_back(word);
+    }
+    words.push_back(ROTCONST_EXE);
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) {
+      argv.push_back(w.data());
     }
     argv.push_back(nullptr);
-    execv(ROTCONST_EXE, argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   Outcome run;

@@ -108,6 +108,8 @@ TEST(ParseXyz, RejectsBadInputWithItsLineAndText) {
       {"1\nt\n\n", 0, "mol.xyz:3: atom line needs a symbol and 3 coordinates, ''"},
       {"1\nt\nC\t0\t0\t0\n", 0,
        "mol.xyz:3: atom line needs a symbol and 3 coordinates, 'C\\t0\\t0\\t0'"},
+      {"1\nt\nC 0 1.5D-03 0\n", 0,
+       "mol.xyz:3: coordinate is not a finite decimal number, '1.5D-03'"},
       {"1\nt\nC 0 0 abc\n", 0, "mol.xyz:3: coordinate is not a finite decimal number, 'abc'"},
       {"1\nt\nC 12abc 0 0\n", 0, "mol.xyz:3: coordinate is not a finite decimal number, '12abc'"},
       {"1\nt\nC nan 0 0\n", 0, "mol.xyz:3: coordinate is not a finite decimal number, 'nan'"},
