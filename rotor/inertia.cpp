@@ -27,11 +27,14 @@ std::ptrdiff_t row(std::int32_t k, std::int32_t ndim) {
 
 // The six distinct tensor elements, each summed over the atoms in atom order
 // with exactly the operations of calc_moi, so the results are bit-identical to
-// it while the coordinates are read once. Also returns sum m |r|^2 over the
-// coordinates as read, the scale of the rounding errors of the computation.
+// it while the coordinates are read once. Also sums the sizes that bound the
+// rounding errors of the computation (see calc_rotc), with |m| so that they
+// stay bounds for any masses.
 struct TensorSums {
   double xx = 0.0, yy = 0.0, zz = 0.0, xy = 0.0, xz = 0.0, yz = 0.0;
-  double scale = 0.0;
+  double mass = 0.0;    // sum |m|
+  double reach = 0.0;   // sum |m| (|x| + |y| + |z|), coordinates as read
+  double spread = 0.0;  // sum |m| |r - com|^2, half the trace of the tensor
 };
 
 TensorSums sum_tensor(const double* masses, const double* coords, const double* com,
@@ -50,7 +53,10 @@ TensorSums sum_tensor(const double* masses, const double* coords, const double* 
     s.xy += m * -(x * y);
     s.xz += m * -(x * z);
     s.yz += m * -(y * z);
-    s.scale += std::fabs(m) * (r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+    const double weight = std::fabs(m);
+    s.mass += weight;
+    s.reach += weight * (std::fabs(r[0]) + std::fabs(r[1]) + std::fabs(r[2]));
+    s.spread += weight * d2;
   }
   return s;
 }
@@ -163,13 +169,20 @@ void calc_rotc(const double* masses, const double* coords, const double* com, do
   store_tensor(sums, tensor, ndim);
   double pmoi[3];
   calc_pmoi(tensor, pmoi);
-  // Forming the displacements from the centre loses the digits of |r|, and
-  // the per-atom sums and dspevd each add errors of order eps * sum m |r|^2
-  // (r as read), growing at most linearly with the atom count. A moment below
-  // a small multiple of that bound (the zero moment of a linear molecule or a
-  // single atom) is rounding noise, and its constant is infinite.
+  // A moment is zero within rounding when it is below the error bound of its
+  // computation. Each displacement r - com is rounded relative to itself, and
+  // the sums over n atoms and dspevd add errors below a few (n + 2) eps times
+  // the spread sum m |r - com|^2. The centre itself is off by at most about
+  // 4 (n + 1) eps sum m |r|_1 / M, and shifting the centre by c changes the
+  // moments by at most M |c|^2. Below the sum of the two the moment is noise
+  // (the zero moment of a linear molecule, the moments of a single atom),
+  // and its constant is infinite; a real moment, however small against the
+  // molecule's size or its distance from the origin, stays finite.
   const double eps = std::numeric_limits<double>::epsilon();
-  const double zero_moment = 16.0 * (static_cast<double>(natoms) + 1.0) * eps * sums.scale;
+  const double n = static_cast<double>(natoms);
+  const double centre_error = 4.0 * (n + 1.0) * eps * sums.reach;
+  const double zero_moment = 16.0 * (n + 2.0) * eps * sums.spread +
+                             (sums.mass > 0.0 ? centre_error * centre_error / sums.mass : 0.0);
   for (int k = 0; k < 3; ++k) {
     rotc[k] = std::fabs(pmoi[k]) <= zero_moment ? std::numeric_limits<double>::infinity()
                                                 : rotc_conversion / pmoi[k];

@@ -210,23 +210,52 @@ TEST(CalcRotc, ZeroMomentOfALinearMoleculeGivesInf) {
   const double b = rotor::rotc_conversion / (2 * mass_o * 1.16 * 1.16);
   const double origin[] = {0, 0, 0};
   const double far[] = {123.456, -789.012, 345.678};
+  const double very_far[] = {1e7, -3e6, 5e5};
   const double r = 1.0 / std::sqrt(3.0);
   const double axis[] = {1, 0, 0};
   const double diagonal[] = {r, r, r};
   const double tilted[] = {0.6, 0.8, 0.0};
-  for (const double* centre : {origin, far}) {
+  for (const double* centre : {origin, far, very_far}) {
     for (const double* u : {axis, diagonal, tilted}) {
       const std::vector<double> rotc = rotational_constants(carbon_dioxide(centre, u));
       EXPECT_EQ(rotc[0], inf);
-      // Far from the origin the centring keeps about 13 of the 16 digits.
-      EXPECT_NEAR(rotc[1], b, b * 1e-9);
-      EXPECT_NEAR(rotc[2], b, b * 1e-9);
+      // At 1e7 A the atoms' positions hold about 9 digits of the 1.16 A bond.
+      EXPECT_NEAR(rotc[1], b, b * 1e-8);
+      EXPECT_NEAR(rotc[2], b, b * 1e-8);
     }
   }
 }
 
+TEST(CalcRotc, LinearChainsInAnyPlacementGiveInf) {
+  // Random chains of 1 to 60 atoms along random directions, centred up to
+  // 1e7 A from the origin: the zero moment must never come out as a finite
+  // (huge, or negative) constant, and the other two must be positive.
+  std::mt19937_64 rng(42);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  const double table[] = {mass_h, 2.0141017778, mass_c, 14.003074, mass_o, mass_f, 31.972070999};
+  for (int trial = 0; trial < 20000; ++trial) {
+    const auto natoms = static_cast<int>(rng() % 60) + 1;
+    const double distance = std::pow(10.0, static_cast<double>(rng() % 8));
+    const double centre[] = {unit(rng) * distance, unit(rng) * distance, unit(rng) * distance};
+    double u[] = {unit(rng), unit(rng), unit(rng)};
+    const double length = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    Molecule chain;
+    for (int k = 0; k < natoms; ++k) {
+      chain.masses.push_back(table[rng() % 7]);
+      const double t = unit(rng) * 1.5 * natoms;
+      for (int j = 0; j < 3; ++j) {
+        chain.coords.push_back(centre[j] + t * u[j] / length);
+      }
+    }
+    const std::vector<double> rotc = rotational_constants(chain);
+    ASSERT_EQ(rotc[0], inf) << natoms << " atoms, " << distance << " A out, trial " << trial;
+    ASSERT_GT(rotc[1], 0.0) << trial;
+    ASSERT_GT(rotc[2], 0.0) << trial;
+  }
+}
+
 TEST(CalcRotc, SingleAtomAnywhereGivesInf) {
-  for (double x : {0.0, 1.234, -5678.9}) {
+  for (double x : {0.0, 1.234, -5678.9, 3.3e7}) {
     const Molecule atom{{31.972070999}, {x, -2.5 * x, 9.1011}};
     EXPECT_THAT(rotational_constants(atom), ::testing::Each(inf)) << x;
   }
@@ -247,6 +276,22 @@ TEST(CalcRotc, TinyRealMomentStaysFinite) {
   const std::vector<double> rotc = rotational_constants(bent);
   EXPECT_NEAR(rotc[0], rotor::rotc_conversion / moment, rotor::rotc_conversion / moment * 1e-6);
   EXPECT_GT(rotc[0], 1e9);
+}
+
+TEST(CalcRotc, MoleculeFarFromTheOriginKeepsItsConstants) {
+  // Water moved 1e7 A along each axis: every moment is real, however small
+  // against sum m |r|^2 (about 1e16 u A^2 here). Moving the atoms rounds
+  // their positions to about 2e-9 A, 1e-8 relative to the bonds.
+  Molecule water{{mass_o, mass_h, mass_h},
+                 {0, 0, 0.118941, 0, 0.755981, -0.475764, 0, -0.755981, -0.475764}};
+  const std::vector<double> near = rotational_constants(water);
+  for (double& x : water.coords) {
+    x += 1e7;
+  }
+  const std::vector<double> moved = rotational_constants(water);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(moved[k], near[k], near[k] * 1e-7);
+  }
 }
 
 TEST(CalcRotc, NeedsThreeCoordinatesPerAtom) {
