@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "scratch_dir.h"
+
 namespace {
 
 using ::testing::HasSubstr;
@@ -33,12 +35,9 @@ std::string slurp(const std::string& path) {
 
 // Runs rotconst with `args`; stdout goes to `stdout_path` if one is given.
 Outcome rotconst(const std::vector<std::string>& args, const char* stdout_path = nullptr) {
-  char dir[] = "/tmp/rotconst_cli_XXXXXX";
-  if (mkdtemp(dir) == nullptr) {
-    return {};
-  }
-  const std::string out_path = stdout_path ? stdout_path : std::string(dir) + "/out";
-  const std::string err_path = std::string(dir) + "/err";
+  const ScratchDir scratch;
+  const std::string out_path = stdout_path ? stdout_path : scratch.path() + "/out";
+  const std::string err_path = scratch.path() + "/err";
   const pid_t pid = fork();
   if (pid == 0) {
     const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -77,7 +76,6 @@ Outcome rotconst(const std::vector<std::string>& args, const char* stdout_path =
     run.out = slurp(out_path);
   }
   run.err = slurp(err_path);
-  std::system((std::string("rm -rf ") + dir).c_str());
   return run;
 }
 
@@ -178,20 +176,12 @@ TEST(Cli, BadInputIsOneErrorLine) {
 
 class CliFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/rotconst_files_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
-
   std::string write(const std::string& name, const std::string& text) {
-    const std::string path = dir_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
+    return scratch_.write(name, text);
   }
 
-  std::string dir_;
+  ScratchDir scratch_;
+  const std::string& dir_ = scratch_.path();
 };
 
 TEST_F(CliFiles, EmptyAndBinaryFiles) {

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "rotor/rotor.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -148,20 +149,12 @@ TEST(ParseAtomCount, WholeDecimalIntegerFromOne) {
 
 class ReadXyzFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/rotor_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
-
   std::string write(const std::string& name, const std::string& text) {
-    const std::string path = dir_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
+    return scratch_.write(name, text);
   }
 
-  std::string dir_;
+  ScratchDir scratch_;
+  const std::string& dir_ = scratch_.path();
 };
 
 // Many atoms with distinct coordinates, so lines straddle the reader's blocks.
