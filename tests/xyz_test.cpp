@@ -179,6 +179,15 @@ TEST_F(ReadXyzFile, ReadsInBlocksExactlyAsFromMemory) {
   EXPECT_EQ(from_file.coords[3 * 119999], 119999.25);
 }
 
+TEST_F(ReadXyzFile, LinesLongerThanTheReadBlock) {
+  // The count line and an atom line each longer than the 1 MiB block, so the
+  // buffer has to grow to hold them.
+  const std::string text = std::string(2 << 20, ' ') + "2\ntitle\nH 0 0 -0.37" +
+                           std::string(3 << 20, ' ') + "9 9 9\nH 0 0 0.37\n";
+  const Geometry g = read(write("long.xyz", text));
+  EXPECT_EQ(g.coords, (std::vector<double>{0, 0, -0.37, 0, 0, 0.37}));
+}
+
 TEST_F(ReadXyzFile, ReadsFromAPipe) {
   // A pipe has no size to bound the arrays by, so they grow as atoms arrive.
   const std::string path = dir_ + "/fifo";
