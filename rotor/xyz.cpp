@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -269,10 +270,13 @@ bool parse_plain_decimal(const char* p, const char* end, double& value, const ch
 }
 
 // Converts the field that starts at p, which must be wholly a finite decimal
-// number, and returns its end, or nullptr. from_chars finds the end as it
-// converts, so each character is looked at once; it does not depend on the
-// locale and takes no sign '+', which is allowed here.
+// number no larger than max_coordinate, and returns its end, or nullptr. On
+// failure `value` is NaN unless the field was a number, only too large.
+// from_chars finds the end as it converts, so each character is looked at
+// once; it does not depend on the locale and takes no sign '+', which is
+// allowed here.
 const char* parse_coordinate(const char* p, const char* end, double& value) {
+  value = std::numeric_limits<double>::quiet_NaN();
   if (*p == '+') {
     ++p;
     if (p != end && *p == '-') {
@@ -281,13 +285,14 @@ const char* parse_coordinate(const char* p, const char* end, double& value) {
   }
   const char* stop = nullptr;
   if (p != end && parse_plain_decimal(p, end, value, stop)) {
-    return stop;
+    return stop;  // at most 19 digits: always within range
   }
   const auto [last, ec] = std::from_chars(p, end, value, std::chars_format::general);
   if (ec != std::errc() || (last != end && *last != ' ') || !std::isfinite(value)) {
+    value = std::numeric_limits<double>::quiet_NaN();
     return nullptr;
   }
-  return last;
+  return std::fabs(value) > max_coordinate ? nullptr : last;
 }
 
 class GeometryReader {
@@ -390,8 +395,8 @@ class GeometryReader {
       }
       double value = 0.0;
       p = parse_coordinate(field, end, value);
-      if (p == nullptr || std::fabs(value) > max_coordinate) {
-        fail_coordinate(field, end, p != nullptr);
+      if (p == nullptr) {
+        fail_coordinate(field, end, std::isfinite(value));
       }
       row[j] = value;
     }
