@@ -8,13 +8,13 @@
 
 #include "rotor/rotor.h"
 
-namespace {
-
 #ifndef ROTCONST_VERSION
 #define ROTCONST_VERSION "unknown"
 #endif
 
-constexpr int exit_input_error = 1;
+namespace {
+
+constexpr int exit_error = 1;  // bad input, or the result could not be written
 constexpr int exit_usage_error = 2;
 
 constexpr const char* usage_text =
@@ -31,7 +31,7 @@ int fail_usage(const char* what, std::string_view text) {
 int flush_stdout() {
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fprintf(stderr, "rotconst: cannot write the result: %s\n", std::strerror(errno));
-    return exit_input_error;
+    return exit_error;
   }
   return 0;
 }
@@ -89,5 +89,5 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     std::fputs("rotconst: out of memory\n", stderr);
   }
-  return exit_input_error;
+  return exit_error;
 }
