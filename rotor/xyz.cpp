@@ -442,7 +442,7 @@ std::optional<std::int32_t> parse_atom_count(std::string_view text) {
   while (!text.empty() && blank(text.back())) {
     text.remove_suffix(1);
   }
-  if (text.empty() || text.front() < '0' || text.front() > '9') {
+  if (text.empty() || !is_digit(text.front())) {
     return std::nullopt;
   }
   std::int32_t count = 0;
