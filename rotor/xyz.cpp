@@ -24,9 +24,10 @@ constexpr std::size_t block_size = std::size_t{1} << 20;
 
 // An atom line needs at least a one-letter symbol and one-digit coordinates,
 // each after a blank: "H 0 0 0". Bounds how many atoms a file of known size
-// can hold, so a huge count on a small file allocates nothing large.
+// can hold, so a huge count on a small file allocates nothing large. (An
+// ndim below 1 is refused by the reader before anything is allocated.)
 std::size_t max_atoms_in(std::size_t bytes, std::int32_t ndim) {
-  return bytes / (2 * static_cast<std::size_t>(ndim) + 1);
+  return ndim < 1 ? 0 : bytes / (2 * static_cast<std::size_t>(ndim) + 1);
 }
 
 // Without a known size, arrays start this large and double as atoms arrive.
@@ -261,7 +262,7 @@ bool parse_plain_decimal(const char* p, const char* end, double& value, const ch
   if ((p != end && *p != ' ') || count > 19 || digits > max_exact || decimals > 22) {
     return false;
   }
-  // Through int64, as digits < 2^53: a single conversion instruction.
+  // Through int64, as digits <= 2^53: a single conversion instruction.
   const double magnitude =
       static_cast<double>(static_cast<std::int64_t>(digits)) / exact_powers_of_ten[decimals];
   value = negative ? -magnitude : magnitude;
@@ -276,10 +277,10 @@ bool parse_plain_decimal(const char* p, const char* end, double& value, const ch
 // once; it does not depend on the locale and takes no sign '+', which is
 // allowed here.
 const char* parse_coordinate(const char* p, const char* end, double& value) {
-  value = std::numeric_limits<double>::quiet_NaN();
   if (*p == '+') {
     ++p;
     if (p != end && *p == '-') {
+      value = std::numeric_limits<double>::quiet_NaN();
       return nullptr;
     }
   }
@@ -458,7 +459,7 @@ void parse_xyz(std::string_view text, std::string_view name, std::vector<char>& 
                std::int32_t ndim) {
   LineSource lines(text);
   GeometryReader reader(lines, name, symbols, masses, coords, ndim);
-  reader.read(natoms, ndim < 1 ? 0 : max_atoms_in(text.size(), ndim));
+  reader.read(natoms, max_atoms_in(text.size(), ndim));
 }
 
 void read_xyz(const std::string& filename, std::vector<char>& symbols, std::vector<double>& masses,
@@ -470,7 +471,7 @@ void read_xyz(const std::string& filename, std::vector<char>& symbols, std::vect
   FileCloser closer{fd};
   struct stat info {};
   std::size_t room = initial_atoms;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ndim >= 1) {
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
     room = max_atoms_in(static_cast<std::size_t>(info.st_size), ndim);
   }
   LineSource lines(fd, filename);

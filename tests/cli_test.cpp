@@ -174,15 +174,7 @@ TEST(Cli, BadInputIsOneErrorLine) {
   }
 }
 
-class CliFiles : public ::testing::Test {
- protected:
-  std::string write(const std::string& name, const std::string& text) {
-    return scratch_.write(name, text);
-  }
-
-  ScratchDir scratch_;
-  const std::string& dir_ = scratch_.path();
-};
+class CliFiles : public ScratchTest {};
 
 TEST_F(CliFiles, EmptyAndBinaryFiles) {
   const std::string empty = write("empty.xyz", "");

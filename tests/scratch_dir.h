@@ -1,6 +1,8 @@
 // A directory of one test's own under /tmp, removed with all it holds.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <stdlib.h>
 
 #include <filesystem>
@@ -35,4 +37,15 @@ class ScratchDir {
 
  private:
   std::string path_;
+};
+
+// A test fixture with a scratch directory of its own.
+class ScratchTest : public ::testing::Test {
+ protected:
+  std::string write(const std::string& name, const std::string& text) const {
+    return scratch_.write(name, text);
+  }
+
+  ScratchDir scratch_;
+  const std::string& dir_ = scratch_.path();
 };

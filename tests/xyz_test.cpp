@@ -147,15 +147,7 @@ TEST(ParseAtomCount, WholeDecimalIntegerFromOne) {
   }
 }
 
-class ReadXyzFile : public ::testing::Test {
- protected:
-  std::string write(const std::string& name, const std::string& text) {
-    return scratch_.write(name, text);
-  }
-
-  ScratchDir scratch_;
-  const std::string& dir_ = scratch_.path();
-};
+class ReadXyzFile : public ScratchTest {};
 
 // Many atoms with distinct coordinates, so lines straddle the reader's blocks.
 std::string many_atoms(int natoms) {
