@@ -163,8 +163,10 @@ TEST(Cli, BadInputIsOneErrorLine) {
       {{"/dev/null", "3"}, "/dev/null:1: file is empty"},
       {{fixtures + "/truncated.xyz"}, fixtures + "/truncated.xyz:6: expected 5 atoms, found 3"},
       {{water, "2147483647"}, water + ":6: expected 2147483647 atoms, found 3"},
-      {{fixtures + "/chlorine.xyz"},
-       fixtures + "/chlorine.xyz:4: unknown element 'Cl' (supported: H D C N O F S)"},
+      {{fixtures + "/bad_symbol.xyz"},
+       fixtures + "/bad_symbol.xyz:4: unknown element, a symbol is an element written as in the "
+                  "periodic table (C, Cl), D or T, with an optional mass number before it (13C) "
+                  "and label after it (C1), 'CL'"},
       {{fixtures + "/tabs.xyz"},
        fixtures + "/tabs.xyz:3: atom line needs a symbol and 3 coordinates, "
                   "'F\\t0\\t0\\t-0.045413571099'"},
@@ -217,6 +219,50 @@ TEST_F(CliFiles, LongPathAndLongLines) {
                       << std::string(500, 't') << "\nO 0 0 0.118941" << std::string(200, ' ')
                       << "\nH 0 0.755981 -0.475764\nH 0 -0.755981 -0.475764\n";
   expect_success(rotconst({path}), water_line);
+}
+
+TEST(Cli, EveryElementAndIsotope) {
+  // B = K / (mu r^2) with AME2020 masses gives 317.566071 and 317.085468 GHz;
+  // the lines agree to the 1e-7 relative of those six-decimal masses.
+  expect_success(rotconst({std::string(EXAMPLES) + "/hcl.xyz"}),
+                 "         inf  317.566061  317.566061\n");
+  expect_success(rotconst({std::string(EXAMPLES) + "/h37cl.xyz"}),
+                 "         inf  317.085459  317.085459\n");
+}
+
+TEST_F(CliFiles, IsotopeSymbolsGiveTheSameLines) {
+  const auto line_of = [&](const std::string& a, const std::string& b) {
+    const std::string text = "2\n\n" + a + " 0 0 0\n" + b + " 0.3 0.4 1.1\n";
+    const Outcome run = rotconst({write("pair.xyz", text)});
+    EXPECT_EQ(run.status, 0) << run.err;
+    return run.out;
+  };
+  EXPECT_EQ(line_of("D", "O"), line_of("2H", "16O"));
+  EXPECT_EQ(line_of("T", "C"), line_of("3H", "12C1"));
+  EXPECT_NE(line_of("T", "C"), line_of("D", "C"));
+}
+
+TEST_F(CliFiles, MessagesShowTheWholePathEscaped) {
+  // A path of more than 250 characters is never cut short.
+  std::string nested = dir_;
+  while (nested.size() <= 250) {
+    nested += "/" + std::string(60, 'd');
+    ASSERT_EQ(mkdir(nested.c_str(), 0700), 0);
+  }
+  const std::string bad = nested + "/bad.xyz";
+  std::ofstream(bad) << "1\n\nQ 0 0 0\n";
+  const Outcome run = rotconst({bad});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.err, StartsWith("rotconst: " + bad + ":3: unknown element"));
+  expect_failure(rotconst({nested, "3"}), 1, "cannot read '" + nested + "': Is a directory");
+
+  // Control bytes in a path are escaped, so the message stays one line and
+  // sends nothing to the terminal.
+  const std::string odd = write("a\nb\x1b[31m.xyz", "1\n\nQ 0 0 0\n");
+  const std::string shown = dir_ + "/a\\x0ab\\x1b[31m.xyz";
+  EXPECT_THAT(rotconst({odd}).err, StartsWith("rotconst: " + shown + ":3: unknown element"));
+  expect_failure(rotconst({odd + "x"}), 1,
+                 "cannot open '" + shown + "x': No such file or directory");
 }
 
 TEST(Cli, WriteFailureIsAnError) {

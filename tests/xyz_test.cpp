@@ -101,9 +101,6 @@ TEST(ParseXyz, RejectsBadInputWithItsLineAndText) {
       {"2\nt\nH 0 0 0\n", 0, "mol.xyz:4: expected 2 atoms, found 1"},
       {"2\n", 0, "mol.xyz:2: expected 2 atoms, found 0"},
       {"x\nt\nH 0 0 0\n", 2147483647, "mol.xyz:4: expected 2147483647 atoms, found 1"},
-      {"1\nt\nCl 0 0 0\n", 0, "mol.xyz:3: unknown element 'Cl' (supported: H D C N O F S)"},
-      {"1\nt\nc 0 0 0\n", 0, "mol.xyz:3: unknown element 'c' (supported: H D C N O F S)"},
-      {"1\nt\n6 0 0 0\n", 0, "mol.xyz:3: unknown element '6' (supported: H D C N O F S)"},
       {"1\nt\nC 0 0\n", 0, "mol.xyz:3: atom line needs a symbol and 3 coordinates, 'C 0 0'"},
       {"1\nt\nC 0 0 \n", 0, "mol.xyz:3: atom line needs a symbol and 3 coordinates, 'C 0 0 '"},
       {"1\nt\n\n", 0, "mol.xyz:3: atom line needs a symbol and 3 coordinates, ''"},
@@ -128,11 +125,37 @@ TEST(ParseXyz, RejectsBadInputWithItsLineAndText) {
   }
 }
 
-TEST(ParseXyz, EveryElementOutsideTheTableIsRejected) {
-  for (const char* symbol : {"He", "Si", "Na", "Br", "h", "P", "B", "I", "Xx"}) {
-    const std::string message =
-        std::string("mol.xyz:3: unknown element '") + symbol + "' (supported: H D C N O F S)";
-    EXPECT_THAT([&] { parse(std::string("1\n\n") + symbol + " 0 0 0\n"); },
+TEST(ParseXyz, ReadsEveryElementAndIsotope) {
+  const Geometry g =
+      parse("6\nt\nCl 0 0 0\nBr12 0 0 1\n13C1 0 0 2\n37Cl 0 0 3\nD 0 0 4\nHg 0 0 5\n");
+  EXPECT_EQ(std::string(g.symbols.begin(), g.symbols.end()), "CBCCDH");
+  EXPECT_EQ(g.masses, (std::vector<double>{rotor::nuclide_mass(17, 35), rotor::nuclide_mass(35, 79),
+                                           rotor::nuclide_mass(6, 13), rotor::nuclide_mass(17, 37),
+                                           rotor::atom_mass('D'), rotor::nuclide_mass(80, 202)}));
+}
+
+TEST(ParseXyz, BadSymbolsAreRejectedWithTheirMessage) {
+  const std::string unknown =
+      "unknown element, a symbol is an element written as in the periodic table (C, Cl), D or T, "
+      "with an optional mass number before it (13C) and label after it (C1)";
+  const struct {
+    const char* field;
+    std::string message;
+  } cases[] = {
+      {"Xx", unknown},
+      {"CL", unknown},
+      {"cl", unknown},
+      {"Q", unknown},
+      {"h", unknown},
+      {"-1", unknown},
+      {"99C", "no such nuclide"},
+      {"1C", "no such nuclide"},
+      {"13", "mass number without an element"},
+      {"2D", "mass number before D or T, which name an isotope already"},
+  };
+  for (const auto& c : cases) {
+    const std::string message = "mol.xyz:4: " + c.message + ", '" + c.field + "'";
+    EXPECT_THAT([&] { parse(std::string("2\n\nH 0 0 0\n") + c.field + " 0 0 1\n"); },
                 ThrowsMessage<rotor::Error>(StrEq(message)));
   }
 }

@@ -1,0 +1,64 @@
+#include "rotor/line_source.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "rotor/fail.h"
+
+namespace rotor::detail {
+
+LineSource::LineSource(int fd, std::string_view name)
+    : fd_(fd), name_(name), buffer_(new char[block_size]), capacity_(block_size) {
+  pos_ = end_ = buffer_.get();
+}
+
+bool LineSource::skip() {
+  bool any = false;
+  for (;;) {
+    if (const void* nl = std::memchr(pos_, '\n', static_cast<std::size_t>(end_ - pos_))) {
+      pos_ = static_cast<const char*>(nl) + 1;
+      ++line_number_;
+      return true;
+    }
+    any = any || pos_ != end_;
+    pos_ = end_;
+    if (!fill()) {
+      line_number_ += any ? 1 : 0;
+      return any;
+    }
+  }
+}
+
+bool LineSource::fill() {
+  if (fd_ < 0) {
+    return false;
+  }
+  const std::size_t held = static_cast<std::size_t>(end_ - pos_);
+  if (held == capacity_) {
+    std::unique_ptr<char[]> bigger(new char[2 * capacity_]);
+    std::memcpy(bigger.get(), pos_, held);
+    buffer_ = std::move(bigger);
+    capacity_ *= 2;
+  } else if (held != 0 && pos_ != buffer_.get()) {
+    std::memmove(buffer_.get(), pos_, held);
+  }
+  char* start = buffer_.get();
+  pos_ = start;
+  end_ = start + held;
+  for (;;) {
+    const ssize_t got = ::read(fd_, start + held, capacity_ - held);
+    if (got > 0) {
+      end_ += got;
+      return true;
+    }
+    if (got == 0) {
+      return false;
+    }
+    if (errno != EINTR) {
+      fail_system("read", name_, errno);
+    }
+  }
+}
+
+}  // namespace rotor::detail

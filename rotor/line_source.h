@@ -1,0 +1,76 @@
+// Lines of a file read in large blocks, or of text already in memory.
+// Internal to the library.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+namespace rotor::detail {
+
+// Size of one read from a file. Large enough that the system call cost
+// vanishes against parsing; the buffer grows only for longer lines.
+inline constexpr std::size_t block_size = std::size_t{1} << 20;
+
+// A line is returned without its newline and without the CR of a CRLF line
+// end, and stays valid until the next call. Nothing is allocated per line.
+class LineSource {
+ public:
+  explicit LineSource(std::string_view text) : pos_(text.data()), end_(text.data() + text.size()) {}
+
+  // Reads `fd`, which stays the caller's to close; `name` is for messages.
+  LineSource(int fd, std::string_view name);
+
+  // Number of the line last returned or skipped, from 1.
+  std::int64_t line_number() const { return line_number_; }
+
+  bool next(std::string_view& line) {
+    std::size_t scanned = 0;
+    for (;;) {
+      const std::size_t held = static_cast<std::size_t>(end_ - pos_);
+      if (const void* nl = std::memchr(pos_ + scanned, '\n', held - scanned)) {
+        const char* stop = static_cast<const char*>(nl);
+        line = trim_cr(pos_, stop);
+        pos_ = stop + 1;
+        ++line_number_;
+        return true;
+      }
+      scanned = held;
+      if (!fill()) {
+        if (pos_ == end_) {
+          return false;
+        }
+        line = trim_cr(pos_, end_);
+        pos_ = end_;
+        ++line_number_;
+        return true;
+      }
+    }
+  }
+
+  // Passes over a line without holding it, however long it is.
+  bool skip();
+
+ private:
+  static std::string_view trim_cr(const char* begin, const char* end) {
+    if (end != begin && end[-1] == '\r') {
+      --end;
+    }
+    return {begin, static_cast<std::size_t>(end - begin)};
+  }
+
+  // Moves the unread rest to the front, grows the buffer if a line fills it,
+  // and reads more. False when nothing more can be read.
+  bool fill();
+
+  int fd_ = -1;
+  std::string_view name_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = 0;
+  const char* pos_ = nullptr;
+  const char* end_ = nullptr;
+  std::int64_t line_number_ = 0;
+};
+
+}  // namespace rotor::detail
