@@ -4,20 +4,33 @@
 #             prints one line;
 #   large file: rotconst on a generated geometry against a bare parse loop and
 #             a line-by-line fgets/strtok_r/strtod reader;
+#   ensemble: --all-frames on a generated ensemble, in atoms per second
+#             against the large file, and against ASE (ase.io.iread and
+#             get_moments_of_inertia) on a smaller ensemble;
 # then prints the ratios of the median times and rotconst's peak memory.
-# Usage: bench/run.sh [NATOMS]   (default 10000000, about 480 MB of text)
+# Usage: bench/run.sh [NATOMS [NFRAMES [ASE_NFRAMES]]]
+#        (defaults 10000000 atoms, about 480 MB; 1000000 frames of 10-60
+#        atoms, about 1.7 GB; 20000 frames for ASE)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-need_packages "${build_packages[@]}" hyperfine time
+need_packages "${build_packages[@]}" hyperfine time python3-ase
 natoms=${1:-10000000}
+nframes=${2:-1000000}
+ase_frames=${3:-20000}
 work=${ROTCONST_BENCH_DIR:-/tmp/rotconst-bench}
 mkdir -p "$work"
 cmake -S . -B build >/dev/null
-cmake --build build -j "$(nproc)" --target rotconst gen_xyz bare_parse fgets_reader hello_static >/dev/null
+cmake --build build -j "$(nproc)" --target rotconst gen_xyz gen_ensemble bare_parse fgets_reader \
+  hello_static >/dev/null
 
 big="$work/random-$natoms.xyz"
 [ -s "$big" ] || build/bench/gen_xyz "$natoms" >"$big"
+ensemble="$work/ensemble-$nframes.xyz"
+[ -s "$ensemble" ] || build/bench/gen_ensemble "$nframes" >"$ensemble"
+small_ensemble="$work/ensemble-$ase_frames.xyz"
+[ -s "$small_ensemble" ] || build/bench/gen_ensemble "$ase_frames" >"$small_ensemble"
+ensemble_atoms=$(( $(wc -l <"$ensemble") - 2 * nframes ))
 
 hyperfine -N --style basic --warmup 200 --runs 3000 --export-csv "$work/startup.csv" \
   -n static-c build/bench/hello_static \
@@ -25,16 +38,26 @@ hyperfine -N --style basic --warmup 200 --runs 3000 --export-csv "$work/startup.
 hyperfine -N --style basic --warmup 1 --runs 10 --export-csv "$work/large.csv" \
   -n rotconst "build/rotconst $big" \
   -n bare-parse "build/bench/bare_parse $big $natoms" \
-  -n fgets-reader "build/bench/fgets_reader $big $natoms"
+  -n fgets-reader "build/bench/fgets_reader $big $natoms" \
+  -n all-frames "build/rotconst --all-frames $ensemble"
+hyperfine -N --style basic --warmup 1 --runs 3 --export-csv "$work/ase.csv" \
+  -n rotconst "build/rotconst --all-frames $small_ensemble" \
+  -n ase "/usr/bin/python3 bench/ase_frames.py $small_ensemble"
 
 median() { awk -F, -v name="$2" '$1 == name { print $4 }' "$1"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 rss_kb=$(/usr/bin/time -f %M build/rotconst "$big" 2>&1 >/dev/null | tail -n 1)
 limit_kb=$(( (33 * natoms + 24 * 1024 * 1024) / 1024 ))
+# Time per atom of the ensemble over time per atom of the large file.
+per_atom=$(awk -v te="$(median "$work/large.csv" all-frames)" -v ne="$ensemble_atoms" \
+  -v tb="$(median "$work/large.csv" rotconst)" -v nb="$natoms" \
+  'BEGIN { printf "%.2f", (te / ne) / (tb / nb) }')
 
 echo
 echo "ratios of median wall times ($natoms atoms, $(du -h "$big" | cut -f1)):"
 echo "  start-up, rotconst / static C program:  $(ratio "$(median "$work/startup.csv" rotconst)" "$(median "$work/startup.csv" static-c)")   (target <= 1.2)"
 echo "  large file, fgets reader / rotconst:    $(ratio "$(median "$work/large.csv" fgets-reader)" "$(median "$work/large.csv" rotconst)")   (target >= 3.5)"
 echo "  large file, rotconst / bare parse loop: $(ratio "$(median "$work/large.csv" rotconst)" "$(median "$work/large.csv" bare-parse)")   (target <= 1.3)"
+echo "  ensemble of $nframes frames ($ensemble_atoms atoms), time per atom against the large file: $per_atom   (target <= 1.3)"
+echo "  ensemble of $ase_frames frames, ASE / rotconst: $(ratio "$(median "$work/ase.csv" ase)" "$(median "$work/ase.csv" rotconst)")   (target >= 200)"
 echo "peak RSS of rotconst: $rss_kb KiB, limit 33 B/atom + 24 MiB = $limit_kb KiB"

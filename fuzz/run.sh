@@ -12,8 +12,9 @@ build=${ROTCONST_FUZZ_BUILD:-build-fuzz}
 CXX=clang++ CC=clang cmake -S . -B "$build" -DROTCONST_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target fuzz_xyz >/dev/null
 
-# Each seed twice: with the count from the file (byte 0 even), and with a
-# count of 3 given (byte 0 odd, then the count as 4 bytes little-endian).
+# Each seed four ways (flags in byte 0, see fuzz_xyz.cpp): the count from the
+# file; a count of 3 given (then the count as 4 bytes little-endian); every
+# frame from memory; every frame through a memfd in 5-byte blocks.
 seeds="$build/seeds"
 rm -rf "$seeds"
 mkdir -p "$seeds" "$build/corpus"
@@ -21,6 +22,8 @@ for f in tests/fixtures/* examples/*.xyz; do
   name=$(basename "$f")
   { printf '\0'; cat "$f"; } >"$seeds/file-$name"
   { printf '\1\3\0\0\0'; cat "$f"; } >"$seeds/count-$name"
+  { printf '\2'; cat "$f"; } >"$seeds/frames-$name"
+  { printf '\46'; cat "$f"; } >"$seeds/blocks-$name"
 done
 cp fuzz/regressions/* "$seeds/" 2>/dev/null || true
 

@@ -8,9 +8,9 @@
 
 namespace rotor::detail {
 
-LineSource::LineSource(int fd, std::string_view name)
-    : fd_(fd), name_(name), buffer_(new char[block_size]), capacity_(block_size) {
-  pos_ = end_ = buffer_.get();
+LineSource::LineSource(int fd, std::string_view name, std::size_t block)
+    : fd_(fd), name_(name), buffer_(new char[block]), capacity_(block) {
+  origin_ = pos_ = end_ = buffer_.get();
 }
 
 bool LineSource::skip() {
@@ -35,6 +35,7 @@ bool LineSource::fill() {
     return false;
   }
   const std::size_t held = static_cast<std::size_t>(end_ - pos_);
+  base_ += static_cast<std::uint64_t>(pos_ - origin_);
   if (held == capacity_) {
     std::unique_ptr<char[]> bigger(new char[2 * capacity_]);
     std::memcpy(bigger.get(), pos_, held);
@@ -44,7 +45,7 @@ bool LineSource::fill() {
     std::memmove(buffer_.get(), pos_, held);
   }
   char* start = buffer_.get();
-  pos_ = start;
+  origin_ = pos_ = start;
   end_ = start + held;
   for (;;) {
     const ssize_t got = ::read(fd_, start + held, capacity_ - held);

@@ -17,13 +17,18 @@ inline constexpr std::size_t block_size = std::size_t{1} << 20;
 // end, and stays valid until the next call. Nothing is allocated per line.
 class LineSource {
  public:
-  explicit LineSource(std::string_view text) : pos_(text.data()), end_(text.data() + text.size()) {}
+  explicit LineSource(std::string_view text)
+      : origin_(text.data()), pos_(text.data()), end_(text.data() + text.size()) {}
 
-  // Reads `fd`, which stays the caller's to close; `name` is for messages.
-  LineSource(int fd, std::string_view name);
+  // Reads `fd` in reads of up to `block` bytes; the descriptor stays the
+  // caller's to close, and `name` is for messages.
+  LineSource(int fd, std::string_view name, std::size_t block = block_size);
 
   // Number of the line last returned or skipped, from 1.
   std::int64_t line_number() const { return line_number_; }
+
+  // Bytes taken from the input so far, up to the end of the last line.
+  std::uint64_t consumed() const { return base_ + static_cast<std::uint64_t>(pos_ - origin_); }
 
   bool next(std::string_view& line) {
     std::size_t scanned = 0;
@@ -68,6 +73,8 @@ class LineSource {
   std::string_view name_;
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_ = 0;
+  std::uint64_t base_ = 0;        // input offset of origin_
+  const char* origin_ = nullptr;  // start of the text or of the buffer
   const char* pos_ = nullptr;
   const char* end_ = nullptr;
   std::int64_t line_number_ = 0;

@@ -1,20 +1,47 @@
+#include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 #include "rotor/rotor.h"
 
 namespace rotor {
+namespace {
+
+// "%12f" of a double is at most 317 characters (DBL_MAX has 309 digits).
+constexpr std::size_t field_capacity = 320;
+
+// Writes `value` as "%12f" does and returns the length. A finite value goes
+// through to_chars, which gives the same correctly rounded digits (ties to
+// even, as printf in the default rounding mode) several times faster, which
+// counts when a trajectory prints a line per frame.
+std::size_t format_fixed12(double value, char* field) {
+  constexpr std::size_t width = 12;
+  if (!std::isfinite(value)) {
+    return static_cast<std::size_t>(std::snprintf(field, field_capacity, "%12f", value));
+  }
+  char digits[field_capacity];
+  const auto result =
+      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 6);
+  const auto length = static_cast<std::size_t>(result.ptr - digits);
+  const std::size_t pad = length < width ? width - length : 0;
+  std::memset(field, ' ', pad);
+  std::memcpy(field + pad, digits, length);
+  return pad + length;
+}
+
+}  // namespace
 
 void print_double_array(const double* values, std::int32_t count) {
   for (std::int32_t k = 0; k < count; ++k) {
-    // "%12f" of a double is at most 317 characters (DBL_MAX has 309 digits).
-    char field[320];
-    std::snprintf(field, sizeof field, "%12f", values[k]);
+    char field[field_capacity];
+    const std::size_t length = format_fixed12(values[k], field);
     // A field with no leading blank fills its twelve columns or more.
     if (k > 0 && field[0] != ' ') {
       std::fputc(' ', stdout);
     }
-    std::fputs(field, stdout);
+    std::fwrite(field, 1, length, stdout);
   }
 }
 

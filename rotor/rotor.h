@@ -10,7 +10,9 @@
 // ready to be printed after the program name.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -104,6 +106,37 @@ void parse_xyz(std::string_view text, std::string_view name, std::vector<char>& 
                std::vector<double>& masses, std::vector<double>& coords, std::int32_t natoms,
                std::int32_t ndim);
 
+// The frames of an XYZ file or text, one after another, in one pass over the
+// input with one block buffer. Each call of next reads one frame as read_xyz
+// reads the first: a count line, a title line and the atom lines. Before
+// each frame after the first, blank lines are passed over; next returns
+// false when nothing else is left. Line numbers in messages count from the
+// start of the input. The arrays keep their capacity, so once they have
+// grown to the largest frame, reading allocates nothing.
+class FrameReader {
+ public:
+  // Opens the file at `path`; it is closed with the reader.
+  explicit FrameReader(const std::string& path);
+  // Reads the open descriptor `fd`, which stays the caller's, named `name`
+  // in messages, in reads of up to `block` bytes (smaller blocks are for
+  // tests of the refill).
+  FrameReader(int fd, std::string name, std::size_t block = std::size_t{1} << 20);
+  // Reads text in memory, which must outlive the reader.
+  FrameReader(std::string_view text, std::string name);
+  FrameReader(const FrameReader&) = delete;
+  FrameReader& operator=(const FrameReader&) = delete;
+  ~FrameReader();
+
+  // Reads the next frame of natoms atoms (count_from_file: as many as its
+  // count line says) into the arrays; false at the end of the input.
+  bool next(std::vector<char>& symbols, std::vector<double>& masses, std::vector<double>& coords,
+            std::int32_t natoms, std::int32_t ndim);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
 // Mass-weighted centre of the atoms, written to com[0..2].
 void calc_com(const double* coords, const double* masses, double* com, std::int32_t natoms,
               std::int32_t ndim);
@@ -131,6 +164,19 @@ void calc_pmoi(const double* tensor, double* pmoi);
 // within the rounding of the computation gives inf. Needs ndim == 3.
 void calc_rotc(const double* masses, const double* coords, const double* com, double* rotc,
                std::int32_t natoms, std::int32_t ndim);
+
+// The units a rotational constant can be written in.
+enum class Unit { ghz, mhz, wavenumber };
+
+// "GHz", "MHz" or "cm-1", in any case; nullopt for anything else.
+std::optional<Unit> parse_unit(std::string_view name);
+
+// "GHz", "MHz" or "cm-1".
+const char* unit_name(Unit unit);
+
+// Three constants in GHz, written to out[0..2] in `unit`: MHz = GHz x 1000,
+// cm-1 = GHz / 29.9792458. inf stays inf; GHz are copied unchanged.
+void convert_rotc(const double* ghz, double* out, Unit unit);
 
 // Writes each value as "%12f". A value after the first that fills all twelve
 // columns is preceded by one blank, so the fields never run together.

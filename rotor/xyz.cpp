@@ -1,10 +1,6 @@
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <string>
 
 #include "rotor/decimal.h"
@@ -12,12 +8,12 @@
 #include "rotor/line_source.h"
 #include "rotor/nuclide_data.h"
 #include "rotor/rotor.h"
+#include "rotor/xyz_reader.h"
 
 namespace rotor {
 namespace {
 
 using detail::fail;
-using detail::fail_system;
 using detail::is_digit;
 using detail::LineSource;
 using detail::parse_coordinate;
@@ -26,8 +22,9 @@ using detail::parse_coordinate;
 // each after a blank: "H 0 0 0". Bounds how many atoms a file of known size
 // can hold, so a huge count on a small file allocates nothing large. (An
 // ndim below 1 is refused by the reader before anything is allocated.)
-std::size_t max_atoms_in(std::size_t bytes, std::int32_t ndim) {
-  return ndim < 1 ? 0 : bytes / (2 * static_cast<std::size_t>(ndim) + 1);
+std::size_t max_atoms_in(std::uint64_t bytes, std::int32_t ndim) {
+  return ndim < 1 ? 0
+                  : static_cast<std::size_t>(bytes / (2 * static_cast<std::uint64_t>(ndim) + 1));
 }
 
 // Without a known size, arrays start this large and double as atoms arrive.
@@ -47,10 +44,33 @@ const char* field_end(const char* p, const char* end) {
   return p;
 }
 
-class GeometryReader {
+bool is_blank(std::string_view line) {
+  return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// Sizes an array before its pages are first touched, and asks for huge
+// pages: filling hundreds of megabytes in 4 KiB pages costs the kernel
+// several times more than the parsing that fills them. Capacity is kept, so
+// frames after the largest one allocate nothing.
+template <typename T>
+void grow(std::vector<T>& v, std::size_t n) {
+  if (n > v.capacity()) {
+    v.reserve(n);
+    constexpr std::uintptr_t huge = std::uintptr_t{1} << 21;  // 2 MiB, x86-64
+    const auto begin = reinterpret_cast<std::uintptr_t>(v.data());
+    const std::uintptr_t first = (begin + huge - 1) & ~(huge - 1);
+    const std::uintptr_t last = (begin + n * sizeof(T)) & ~(huge - 1);
+    if (last > first) {
+      ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    }
+  }
+  v.resize(n);
+}
+
+class FrameParser {
  public:
-  GeometryReader(LineSource& lines, std::string_view name, std::vector<char>& symbols,
-                 std::vector<double>& masses, std::vector<double>& coords, std::int32_t ndim)
+  FrameParser(LineSource& lines, std::string_view name, std::vector<char>& symbols,
+              std::vector<double>& masses, std::vector<double>& coords, std::int32_t ndim)
       : lines_(lines),
         name_(name),
         symbols_(symbols),
@@ -59,8 +79,7 @@ class GeometryReader {
         ndim_(ndim),
         code_masses_(detail::code_masses()) {}
 
-  // `room` is how many atoms the input can hold at most, if known.
-  void read(std::int32_t natoms, std::size_t room) {
+  bool read(std::int32_t natoms, std::optional<std::uint64_t> input_size, bool first) {
     if (ndim_ < 1) {
       throw Error("read_xyz needs at least 1 coordinate per atom, got " + std::to_string(ndim_));
     }
@@ -68,21 +87,33 @@ class GeometryReader {
       throw Error("read_xyz needs a positive atom count, got " + std::to_string(natoms));
     }
     std::string_view line;
-    if (natoms == count_from_file) {
-      if (!lines_.next(line)) {
+    if (first) {
+      // The count line is held only if it is to be read.
+      const bool got = natoms == count_from_file ? lines_.next(line) : lines_.skip();
+      if (!got) {
         fail(name_, 1, "file is empty");
       }
+    } else {
+      do {
+        if (!lines_.next(line)) {
+          return false;
+        }
+      } while (is_blank(line));
+    }
+    if (natoms == count_from_file) {
       const std::optional<std::int32_t> count = parse_atom_count(line);
       if (!count) {
-        fail(name_, 1, "atom count must be an integer from 1 to 2147483647", line);
+        fail(name_, lines_.line_number(), "atom count must be an integer from 1 to 2147483647",
+             line);
       }
       natoms = *count;
-    } else if (!lines_.skip()) {
-      fail(name_, 1, "file is empty");
     }
     lines_.skip();
 
     const auto wanted = static_cast<std::size_t>(natoms);
+    const std::size_t room =
+        input_size ? max_atoms_in(*input_size - std::min(*input_size, lines_.consumed()), ndim_)
+                   : initial_atoms;
     resize(std::min(wanted, room));
     for (std::int32_t i = 0; i < natoms; ++i) {
       if (!lines_.next(line)) {
@@ -94,6 +125,7 @@ class GeometryReader {
       }
       parse_atom(line, i);
     }
+    return true;
   }
 
  private:
@@ -101,24 +133,6 @@ class GeometryReader {
     grow(symbols_, atoms);
     grow(masses_, atoms);
     grow(coords_, atoms * static_cast<std::size_t>(ndim_));
-  }
-
-  // Sizes an array before its pages are first touched, and asks for huge
-  // pages: filling hundreds of megabytes in 4 KiB pages costs the kernel
-  // several times more than the parsing that fills them.
-  template <typename T>
-  static void grow(std::vector<T>& v, std::size_t n) {
-    if (n > v.capacity()) {
-      v.reserve(n);
-      constexpr std::uintptr_t huge = std::uintptr_t{1} << 21;  // 2 MiB, x86-64
-      const auto begin = reinterpret_cast<std::uintptr_t>(v.data());
-      const std::uintptr_t first = (begin + huge - 1) & ~(huge - 1);
-      const std::uintptr_t last = (begin + n * sizeof(T)) & ~(huge - 1);
-      if (last > first) {
-        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-      }
-    }
-    v.resize(n);
   }
 
   void parse_atom(std::string_view line, std::int32_t i) {
@@ -187,12 +201,6 @@ class GeometryReader {
   const double* code_masses_;  // by symbol code
 };
 
-// Closes the descriptor however the read ends.
-struct FileCloser {
-  int fd;
-  ~FileCloser() { ::close(fd); }
-};
-
 }  // namespace
 
 std::optional<std::int32_t> parse_atom_count(std::string_view text) {
@@ -214,29 +222,14 @@ std::optional<std::int32_t> parse_atom_count(std::string_view text) {
   return count;
 }
 
-void parse_xyz(std::string_view text, std::string_view name, std::vector<char>& symbols,
-               std::vector<double>& masses, std::vector<double>& coords, std::int32_t natoms,
-               std::int32_t ndim) {
-  LineSource lines(text);
-  GeometryReader reader(lines, name, symbols, masses, coords, ndim);
-  reader.read(natoms, max_atoms_in(text.size(), ndim));
+namespace detail {
+
+bool read_frame(LineSource& lines, std::string_view name, std::vector<char>& symbols,
+                std::vector<double>& masses, std::vector<double>& coords, std::int32_t natoms,
+                std::int32_t ndim, std::optional<std::uint64_t> input_size, bool first) {
+  FrameParser parser(lines, name, symbols, masses, coords, ndim);
+  return parser.read(natoms, input_size, first);
 }
 
-void read_xyz(const std::string& filename, std::vector<char>& symbols, std::vector<double>& masses,
-              std::vector<double>& coords, std::int32_t natoms, std::int32_t ndim) {
-  const int fd = ::open(filename.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    fail_system("open", filename, errno);
-  }
-  FileCloser closer{fd};
-  struct stat info {};
-  std::size_t room = initial_atoms;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-    room = max_atoms_in(static_cast<std::size_t>(info.st_size), ndim);
-  }
-  LineSource lines(fd, filename);
-  GeometryReader reader(lines, filename, symbols, masses, coords, ndim);
-  reader.read(natoms, room);
-}
-
+}  // namespace detail
 }  // namespace rotor

@@ -2,14 +2,18 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,15 +38,26 @@ std::string slurp(const std::string& path) {
 }
 
 // Runs rotconst with `args`; stdout goes to `stdout_path` if one is given.
-Outcome rotconst(const std::vector<std::string>& args, const char* stdout_path = nullptr) {
+// Standard input is /dev/null, or a pipe that `input` is written into.
+Outcome run_rotconst(const std::vector<std::string>& args, const char* stdout_path,
+                     const std::optional<std::string>& input) {
   const ScratchDir scratch;
   const std::string out_path = stdout_path ? stdout_path : scratch.path() + "/out";
   const std::string err_path = scratch.path() + "/err";
+  int pipe_ends[2] = {-1, -1};
+  if (input && pipe(pipe_ends) != 0) {
+    ADD_FAILURE() << "cannot make a pipe";
+    return {};
+  }
   const pid_t pid = fork();
   if (pid == 0) {
     const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int in = open("/dev/null", O_RDONLY);
+    const int in = input ? pipe_ends[0] : open("/dev/null", O_RDONLY);
+    if (input) {
+      close(pipe_ends[1]);
+    }
+    signal(SIGPIPE, SIG_DFL);
     if (out < 0 || err < 0 || in < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || dup2(in, 0) < 0) {
       _exit(127);
     }
@@ -64,6 +79,20 @@ Outcome rotconst(const std::vector<std::string>& args, const char* stdout_path =
     execvp(argv[0], argv.data());
     _exit(127);
   }
+  if (input) {
+    signal(SIGPIPE, SIG_IGN);  // the program may stop reading early
+    close(pipe_ends[0]);
+    const char* p = input->data();
+    for (std::size_t left = input->size(); left > 0;) {
+      const ssize_t wrote = write(pipe_ends[1], p, left);
+      if (wrote <= 0) {
+        break;  // the program stopped reading
+      }
+      p += wrote;
+      left -= static_cast<std::size_t>(wrote);
+    }
+    close(pipe_ends[1]);
+  }
   Outcome run;
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
@@ -77,6 +106,15 @@ Outcome rotconst(const std::vector<std::string>& args, const char* stdout_path =
   }
   run.err = slurp(err_path);
   return run;
+}
+
+Outcome rotconst(const std::vector<std::string>& args, const char* stdout_path = nullptr) {
+  return run_rotconst(args, stdout_path, std::nullopt);
+}
+
+// Runs rotconst with `input` on its standard input, through a real pipe.
+Outcome rotconst_piped(const std::vector<std::string>& args, const std::string& input) {
+  return run_rotconst(args, nullptr, input);
 }
 
 const std::string fixtures = FIXTURES;
@@ -131,7 +169,8 @@ TEST(Cli, UsageHelpAndVersion) {
   const Outcome bare = rotconst({});
   EXPECT_EQ(bare.status, 2);
   EXPECT_EQ(bare.out, "");
-  EXPECT_THAT(bare.err, StartsWith("usage: rotconst FILE [NATOMS]\n"));
+  EXPECT_THAT(bare.err, StartsWith("usage: rotconst [OPTION]... FILE [NATOMS]\n"));
+  EXPECT_THAT(bare.err, HasSubstr("before a bad frame stay written"));
   for (const char* flag : {"-h", "--help"}) {
     const Outcome help = rotconst({flag});
     EXPECT_EQ(help.status, 0);
@@ -139,7 +178,138 @@ TEST(Cli, UsageHelpAndVersion) {
     EXPECT_EQ(help.err, "");
   }
   expect_success(rotconst({"--version"}), "rotconst 1.0.0\n");
-  expect_failure(rotconst({"-x", "3"}), 2, "unknown option, '-x'");
+}
+
+TEST(Cli, BadOptionsAreUsageErrors) {
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"-x", water}, "unknown option, '-x'"},
+      {{"-ax", water}, "unknown option, '-x'"},
+      {{"--bogus", water}, "unknown option, '--bogus'"},
+      {{"--all-frames=yes", water}, "option takes no argument, '--all-frames=yes'"},
+      {{"-u"}, "option needs an argument, '-u'"},
+      {{"--unit"}, "option needs an argument, '--unit'"},
+      {{"-u", "kHz", water}, "unit must be GHz, MHz or cm-1, 'kHz'"},
+      {{"--unit=", water}, "unit must be GHz, MHz or cm-1, ''"},
+      {{"--unit=cm", water}, "unit must be GHz, MHz or cm-1, 'cm'"},
+  };
+  for (const auto& c : cases) {
+    expect_failure(rotconst(c.args), 2, c.message);
+  }
+  // Options come before FILE: what follows it is NATOMS, then ignored.
+  expect_success(rotconst({water, "3", "-x", "--bogus"}), water_line);
+  expect_success(rotconst({"--", water}), water_line);
+  expect_success(rotconst({"-a", "--", water}), water_line);
+}
+
+// The fields of a result line.
+std::vector<double> fields_of(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<double> values;
+  for (std::string field; in >> field;) {
+    values.push_back(field == "inf" ? std::numeric_limits<double>::infinity() : std::stod(field));
+  }
+  return values;
+}
+
+TEST(Cli, UnitsScaleTheGhzLine) {
+  const std::string hf = std::string(EXAMPLES) + "/hf.xyz";
+  for (const std::string& file : {water, hf}) {
+    const std::vector<double> ghz = fields_of(rotconst({file}).out);
+    const struct {
+      std::vector<std::string> flags;
+      double per_ghz;
+      double printed;  // half the last printed digit
+    } cases[] = {
+        {{"-u", "MHz"}, 1000.0, 5e-7},
+        {{"--unit", "mhz"}, 1000.0, 5e-7},
+        {{"--unit=CM-1"}, 1 / 29.9792458, 5e-7},
+        {{"-ughz"}, 1.0, 0.0},
+    };
+    for (const auto& c : cases) {
+      std::vector<std::string> args = c.flags;
+      args.push_back(file);
+      const Outcome run = rotconst(args);
+      ASSERT_EQ(run.status, 0) << run.err;
+      const std::vector<double> scaled = fields_of(run.out);
+      ASSERT_EQ(scaled.size(), 3u) << run.out;
+      for (int k = 0; k < 3; ++k) {
+        if (std::isinf(ghz[k])) {
+          EXPECT_TRUE(std::isinf(scaled[k])) << run.out;
+        } else {
+          // Each printed GHz field is off by up to 5e-7 from the constant.
+          EXPECT_NEAR(scaled[k], ghz[k] * c.per_ghz, 5e-7 * c.per_ghz + c.printed) << run.out;
+        }
+      }
+    }
+  }
+  // A field wider than twelve columns keeps its blank.
+  expect_success(rotconst({"-u", "MHz", water}), "798278.561299 438723.079254 283122.687177\n");
+}
+
+TEST(Cli, StandardInputIsDash) {
+  const std::string text = slurp(water);
+  expect_success(rotconst_piped({"-"}, text), water_line);
+  expect_success(rotconst_piped({"-a", "-", "3"}, text + text), water_line + water_line);
+  expect_failure(rotconst_piped({"-"}, "1\n\nQ 0 0 0\n"), 1,
+                 "<stdin>:3: unknown element, a symbol is an element written as in the periodic "
+                 "table (C, Cl), D or T, with an optional mass number before it (13C) and label "
+                 "after it (C1), 'Q'");
+}
+
+TEST(Cli, AllFramesGivesTheLineOfEachFrame) {
+  // Each frame's line is the line it gives alone; the trailing blank lines
+  // of the file end it.
+  const std::string ensemble = fixtures + "/ensemble.xyz";
+  const Outcome run = rotconst({"-a", ensemble});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string text = slurp(ensemble);
+  std::string one_by_one;
+  std::size_t start = 0;
+  for (const int natoms : {3, 2, 4}) {
+    std::size_t end = start;
+    for (int line = 0; line < natoms + 2; ++line) {
+      end = text.find('\n', end) + 1;
+    }
+    const ScratchDir scratch;
+    one_by_one += rotconst({scratch.write("frame.xyz", text.substr(start, end - start))}).out;
+    start = end;
+  }
+  expect_success(run, one_by_one);
+  EXPECT_EQ(run.out.substr(0, water_line.size()), water_line);
+  // Without --all-frames, only the first frame is read.
+  expect_success(rotconst({ensemble}), water_line);
+}
+
+TEST(Cli, AllFramesErrorsComeAfterTheEarlierLines) {
+  const struct {
+    std::vector<std::string> args;
+    std::string out;
+    std::string message;
+  } cases[] = {
+      {{"-a", fixtures + "/ensemble_bad_middle.xyz"},
+       water_line,
+       fixtures + "/ensemble_bad_middle.xyz:9: coordinate is not a finite decimal number, 'zero'"},
+      {{"-a", fixtures + "/ensemble_truncated.xyz"},
+       water_line,
+       fixtures + "/ensemble_truncated.xyz:10: expected 3 atoms, found 2"},
+      {{"-a", fixtures + "/ensemble_wrong_counts.xyz"},
+       "",
+       fixtures + "/ensemble_wrong_counts.xyz:6: unknown element, a symbol is an element written "
+                  "as in the periodic table (C, Cl), D or T, with an optional mass number before "
+                  "it (13C) and label after it (C1), 'not'"},
+  };
+  for (const auto& c : cases) {
+    const Outcome run = rotconst(c.args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "rotconst: " + c.message + "\n");
+  }
+  // With NATOMS the count lines are not read, wrong as they are.
+  expect_success(rotconst({"-a", fixtures + "/ensemble_wrong_counts.xyz", "3"}),
+                 water_line + water_line);
 }
 
 TEST(Cli, BadAtomCountArgumentIsAUsageError) {

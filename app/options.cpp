@@ -1,0 +1,93 @@
+#include "app/options.h"
+
+#include <getopt.h>
+
+#include <optional>
+#include <string_view>
+
+namespace app {
+
+const char* const usage_text =
+    "usage: rotconst [OPTION]... FILE [NATOMS]\n"
+    "prints the rotational constants A B C (largest first) of the XYZ geometry in FILE,\n"
+    "from its first NATOMS atoms, or from as many as its first line says; FILE - is stdin\n"
+    "  -a, --all-frames  one line for every frame of FILE, in file order; lines are written\n"
+    "                    as frames are read, so those before a bad frame stay written\n"
+    "  -u, --unit UNIT   GHz (the default), MHz or cm-1, in any case\n"
+    "  -h, --help        print this help\n"
+    "      --version     print the version\n";
+
+namespace {
+
+[[noreturn]] void fail_usage(std::string_view what, std::string_view text) {
+  throw UsageError{std::string(what) + ", " + rotor::quote(text)};
+}
+
+enum : int { option_version = 256 };
+
+}  // namespace
+
+Options parse_options(int argc, char** argv) {
+  static const option long_options[] = {
+      {"all-frames", no_argument, nullptr, 'a'},
+      {"unit", required_argument, nullptr, 'u'},
+      {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, option_version},
+      {nullptr, 0, nullptr, 0},
+  };
+  Options options;
+  // '+': options end at FILE, as POSIX has it; ':': a missing argument is
+  // told apart from an unknown option. Messages are our own.
+  opterr = 0;
+  optind = 1;
+  for (;;) {
+    const int c = getopt_long(argc, argv, "+:au:h", long_options, nullptr);
+    if (c == -1) {
+      break;
+    }
+    // The element of argv that held the option just read.
+    const std::string_view seen = argv[optind - 1];
+    switch (c) {
+      case 'a':
+        options.all_frames = true;
+        break;
+      case 'u':
+        if (const std::optional<rotor::Unit> unit = rotor::parse_unit(optarg)) {
+          options.unit = *unit;
+        } else {
+          fail_usage("unit must be GHz, MHz or cm-1", optarg);
+        }
+        break;
+      case 'h':
+        options.action = Options::Action::help;
+        return options;
+      case option_version:
+        options.action = Options::Action::version;
+        return options;
+      case ':':
+        fail_usage("option needs an argument", seen);
+      default:
+        if (seen.starts_with("--")) {
+          // A known long option is refused only when given a value it does
+          // not take.
+          fail_usage(optopt != 0 ? "option takes no argument" : "unknown option", seen);
+        }
+        fail_usage("unknown option", std::string{'-', static_cast<char>(optopt)});
+    }
+  }
+  if (optind >= argc) {
+    throw UsageError{};
+  }
+  options.file = argv[optind];
+  if (optind + 1 < argc) {
+    const std::string_view count = argv[optind + 1];
+    const std::optional<std::int32_t> natoms = rotor::parse_atom_count(count);
+    if (!natoms) {
+      fail_usage("atom count must be an integer from 1 to 2147483647", count);
+    }
+    options.natoms = *natoms;
+  }
+  return options;
+}
+
+}  // namespace app

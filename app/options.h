@@ -1,0 +1,35 @@
+// The command line of rotconst.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "rotor/rotor.h"
+
+namespace app {
+
+inline constexpr int exit_error = 1;  // bad input, or the result could not be written
+inline constexpr int exit_usage_error = 2;
+
+struct Options {
+  enum class Action { run, help, version };
+  Action action = Action::run;
+  bool all_frames = false;
+  rotor::Unit unit = rotor::Unit::ghz;
+  std::string file;  // "-" is standard input
+  std::int32_t natoms = rotor::count_from_file;
+};
+
+// A bad command line: `message` is printed after "rotconst: ".
+struct UsageError {
+  std::string message;
+};
+
+// Parses the options, which come before FILE, then FILE and NATOMS; what
+// follows NATOMS is ignored. Throws UsageError.
+Options parse_options(int argc, char** argv);
+
+// The text of --help, which also goes to stderr when FILE is missing.
+extern const char* const usage_text;
+
+}  // namespace app

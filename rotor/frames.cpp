@@ -1,0 +1,82 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "rotor/fail.h"
+#include "rotor/line_source.h"
+#include "rotor/rotor.h"
+#include "rotor/xyz_reader.h"
+
+namespace rotor {
+
+struct FrameReader::State {
+  State(std::string_view text, std::string source_name)
+      : name(std::move(source_name)), lines(text), size(text.size()) {}
+  State(int descriptor, bool owned, std::string source_name, std::size_t block)
+      : name(std::move(source_name)), fd(descriptor), owns_fd(owned), lines(fd, name, block) {
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+      size = static_cast<std::uint64_t>(info.st_size);
+    }
+  }
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+  ~State() {
+    if (owns_fd) {
+      ::close(fd);
+    }
+  }
+
+  std::string name;
+  int fd = -1;
+  bool owns_fd = false;
+  detail::LineSource lines;
+  std::optional<std::uint64_t> size;  // known for text and regular files
+  bool started = false;
+};
+
+namespace {
+
+int open_for_reading(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    detail::fail_system("open", path, errno);
+  }
+  return fd;
+}
+
+}  // namespace
+
+FrameReader::FrameReader(const std::string& path)
+    : state_(std::make_unique<State>(open_for_reading(path), true, path, detail::block_size)) {}
+
+FrameReader::FrameReader(int fd, std::string name, std::size_t block)
+    : state_(std::make_unique<State>(fd, false, std::move(name), block)) {}
+
+FrameReader::FrameReader(std::string_view text, std::string name)
+    : state_(std::make_unique<State>(text, std::move(name))) {}
+
+FrameReader::~FrameReader() = default;
+
+bool FrameReader::next(std::vector<char>& symbols, std::vector<double>& masses,
+                       std::vector<double>& coords, std::int32_t natoms, std::int32_t ndim) {
+  State& s = *state_;
+  const bool first = !s.started;
+  s.started = true;
+  return detail::read_frame(s.lines, s.name, symbols, masses, coords, natoms, ndim, s.size, first);
+}
+
+void parse_xyz(std::string_view text, std::string_view name, std::vector<char>& symbols,
+               std::vector<double>& masses, std::vector<double>& coords, std::int32_t natoms,
+               std::int32_t ndim) {
+  FrameReader(text, std::string(name)).next(symbols, masses, coords, natoms, ndim);
+}
+
+void read_xyz(const std::string& filename, std::vector<char>& symbols, std::vector<double>& masses,
+              std::vector<double>& coords, std::int32_t natoms, std::int32_t ndim) {
+  FrameReader(filename).next(symbols, masses, coords, natoms, ndim);
+}
+
+}  // namespace rotor
