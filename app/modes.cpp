@@ -8,12 +8,12 @@
 #include <memory>
 #include <vector>
 
+#include "app/geometry.h"
+#include "app/spectroscopy.h"
 #include "rotor/rotor.h"
 
 namespace app {
 namespace {
-
-constexpr std::int32_t ndim = 3;
 
 // Standard input is named so in messages.
 constexpr const char* stdin_name = "<stdin>";
@@ -25,22 +25,30 @@ std::unique_ptr<rotor::FrameReader> open_input(const std::string& file) {
   return std::make_unique<rotor::FrameReader>(file);
 }
 
-// The arrays of one frame, reused from frame to frame.
-struct Geometry {
-  std::vector<char> symbols;
-  std::vector<double> masses;
-  std::vector<double> coords;
-};
-
 void print_constants(const Geometry& g, rotor::Unit unit) {
-  const auto natoms = static_cast<std::int32_t>(g.symbols.size());
-  double com[3];
   double rotc[3];
-  rotor::calc_com(g.coords.data(), g.masses.data(), com, natoms, ndim);
-  rotor::calc_rotc(g.masses.data(), g.coords.data(), com, rotc, natoms, ndim);
+  constants_of(g, g.masses.data(), rotc);
   rotor::convert_rotc(rotc, rotc, unit);
   rotor::print_double_array(rotc, 3);
   std::fputc('\n', stdout);
+}
+
+// What the options ask for, for one frame.
+void print_frame(const Geometry& g, const Options& options, bool first) {
+  switch (options.mode) {
+    case Options::Mode::constants:
+      print_constants(g, options.unit);
+      break;
+    case Options::Mode::isotopologues:
+      print_isotopologues(g, options.unit);
+      break;
+    case Options::Mode::report:
+      if (!first) {
+        std::fputc('\n', stdout);  // a blank line between the blocks of frames
+      }
+      print_report(g);
+      break;
+  }
 }
 
 }  // namespace
@@ -58,13 +66,14 @@ int run_constants(const Options& options) {
   Geometry g;
   if (!options.all_frames) {
     input->next(g.symbols, g.masses, g.coords, options.natoms, ndim);
-    print_constants(g, options.unit);
+    print_frame(g, options, true);
     return flush_stdout();
   }
   // Each line goes out as its frame is done, so a long trajectory streams;
   // a failed write stops the reading at once.
-  while (input->next(g.symbols, g.masses, g.coords, options.natoms, ndim)) {
-    print_constants(g, options.unit);
+  for (bool first = true; input->next(g.symbols, g.masses, g.coords, options.natoms, ndim);
+       first = false) {
+    print_frame(g, options, first);
     if (std::ferror(stdout)) {
       break;
     }

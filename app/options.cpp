@@ -11,11 +11,14 @@ const char* const usage_text =
     "usage: rotconst [OPTION]... FILE [NATOMS]\n"
     "prints the rotational constants A B C (largest first) of the XYZ geometry in FILE,\n"
     "from its first NATOMS atoms, or from as many as its first line says; FILE - is stdin\n"
-    "  -a, --all-frames  one line for every frame of FILE, in file order; lines are written\n"
-    "                    as frames are read, so those before a bad frame stay written\n"
-    "  -u, --unit UNIT   GHz (the default), MHz or cm-1, in any case\n"
-    "  -h, --help        print this help\n"
-    "      --version     print the version\n";
+    "  -a, --all-frames     a line for every frame of FILE, in file order; lines are\n"
+    "                       written as frames are read, so those before a bad frame stay\n"
+    "  -u, --unit UNIT      GHz (the default), MHz or cm-1, in any case\n"
+    "  -i, --isotopologues  the parent line, then one for each atom and each other natural\n"
+    "                       isotope of its element: 13C@2 is atom 2 made 13C\n"
+    "  -r, --report         rotor type, Ray's kappa, moments and constants, for a person\n"
+    "  -h, --help           print this help\n"
+    "      --version        print the version\n";
 
 namespace {
 
@@ -31,6 +34,8 @@ Options parse_options(int argc, char** argv) {
   static const option long_options[] = {
       {"all-frames", no_argument, nullptr, 'a'},
       {"unit", required_argument, nullptr, 'u'},
+      {"isotopologues", no_argument, nullptr, 'i'},
+      {"report", no_argument, nullptr, 'r'},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, option_version},
       {nullptr, 0, nullptr, 0},
@@ -41,7 +46,7 @@ Options parse_options(int argc, char** argv) {
   opterr = 0;
   optind = 1;
   for (;;) {
-    const int c = getopt_long(argc, argv, "+:au:h", long_options, nullptr);
+    const int c = getopt_long(argc, argv, "+:au:irh", long_options, nullptr);
     if (c == -1) {
       break;
     }
@@ -58,6 +63,15 @@ Options parse_options(int argc, char** argv) {
           fail_usage("unit must be GHz, MHz or cm-1", optarg);
         }
         break;
+      case 'i':
+      case 'r': {
+        const Options::Mode mode = c == 'i' ? Options::Mode::isotopologues : Options::Mode::report;
+        if (options.mode != Options::Mode::constants && options.mode != mode) {
+          fail_usage("--isotopologues and --report cannot be combined", seen);
+        }
+        options.mode = mode;
+        break;
+      }
       case 'h':
         options.action = Options::Action::help;
         return options;

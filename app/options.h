@@ -14,6 +14,8 @@ inline constexpr int exit_usage_error = 2;
 struct Options {
   enum class Action { run, help, version };
   Action action = Action::run;
+  enum class Mode { constants, isotopologues, report };
+  Mode mode = Mode::constants;
   bool all_frames = false;
   rotor::Unit unit = rotor::Unit::ghz;
   std::string file;  // "-" is standard input

@@ -33,16 +33,33 @@ std::size_t format_fixed12(double value, char* field) {
 
 }  // namespace
 
-void print_double_array(const double* values, std::int32_t count) {
+namespace {
+
+void print_fields(const double* values, std::int32_t count, bool after_text) {
   for (std::int32_t k = 0; k < count; ++k) {
     char field[field_capacity];
     const std::size_t length = format_fixed12(values[k], field);
     // A field with no leading blank fills its twelve columns or more.
-    if (k > 0 && field[0] != ' ') {
+    if ((k > 0 || after_text) && field[0] != ' ') {
       std::fputc(' ', stdout);
     }
     std::fwrite(field, 1, length, stdout);
   }
+}
+
+}  // namespace
+
+void print_double_array(const double* values, std::int32_t count) {
+  print_fields(values, count, false);
+}
+
+void print_labelled_array(std::string_view label, std::int32_t width, const double* values,
+                          std::int32_t count) {
+  std::fwrite(label.data(), 1, label.size(), stdout);
+  for (auto k = static_cast<std::int32_t>(label.size()); k < width; ++k) {
+    std::fputc(' ', stdout);
+  }
+  print_fields(values, count, true);
 }
 
 void print_double_matrix(const double* values, std::int32_t nrows, std::int32_t ncols) {

@@ -1,0 +1,94 @@
+#include "app/spectroscopy.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace app {
+namespace {
+
+struct Substitution {
+  std::int32_t atom;  // from 0
+  rotor::Nuclide isotope;
+};
+
+std::string label_of(const Substitution& s) {
+  return std::to_string(s.isotope.a) + rotor::element_symbol(s.isotope.z) + "@" +
+         std::to_string(s.atom + 1);
+}
+
+}  // namespace
+
+void print_isotopologues(const Geometry& g, rotor::Unit unit) {
+  std::vector<Substitution> substitutions;
+  for (std::int32_t k = 0; k < g.natoms(); ++k) {
+    const double mass = g.masses[static_cast<std::size_t>(k)];
+    // Every mass the reader stores is the mass of one nuclide of the table.
+    const std::optional<rotor::Nuclide> own = rotor::nuclide_of_mass(mass);
+    if (!own) {
+      throw rotor::Error("no nuclide has the mass of atom " + std::to_string(k + 1));
+    }
+    for (const rotor::Nuclide& isotope : rotor::natural_isotopes(own->z)) {
+      if (isotope.a != own->a) {
+        substitutions.push_back({k, isotope});
+      }
+    }
+  }
+  const std::string parent = "parent";
+  std::size_t width = parent.size();
+  for (const Substitution& s : substitutions) {
+    width = std::max(width, label_of(s).size());
+  }
+  const auto field = static_cast<std::int32_t>(width);
+
+  double rotc[3];
+  constants_of(g, g.masses.data(), rotc);
+  rotor::convert_rotc(rotc, rotc, unit);
+  rotor::print_labelled_array(parent, field, rotc, 3);
+  std::fputc('\n', stdout);
+  std::vector<double> masses = g.masses;
+  for (const Substitution& s : substitutions) {
+    const auto k = static_cast<std::size_t>(s.atom);
+    masses[k] = s.isotope.mass;
+    constants_of(g, masses.data(), rotc);
+    masses[k] = g.masses[k];
+    rotor::convert_rotc(rotc, rotc, unit);
+    rotor::print_labelled_array(label_of(s), field, rotc, 3);
+    std::fputc('\n', stdout);
+  }
+}
+
+void print_report(const Geometry& g) {
+  double ghz[3];
+  constants_of(g, g.masses.data(), ghz);
+  const rotor::RotorType type = rotor::classify_rotor(ghz);
+  std::printf("rotor type  %s\n", rotor::rotor_type_name(type));
+  if (type != rotor::RotorType::linear && type != rotor::RotorType::spherical_top) {
+    std::printf("kappa       %.4f\n", rotor::ray_kappa(ghz));
+  }
+  // I = K / B: the moment a constant stands for, 0 for one that is inf
+  // because its moment is zero within rounding.
+  double moments[3];
+  for (int k = 0; k < 3; ++k) {
+    moments[k] = std::isinf(ghz[k]) ? 0.0 : rotor::rotc_conversion / ghz[k];
+  }
+  const auto row = [](const char* label, const double* v) {
+    std::printf("%-10s%16f%16f%16f\n", label, v[0], v[1], v[2]);
+  };
+  std::printf("%-10s%16s%16s%16s\n", "", "A", "B", "C");
+  row("I (u A^2)", moments);
+  const struct {
+    rotor::Unit unit;
+    const char* label;
+  } units[] = {{rotor::Unit::ghz, "B (GHz)"},
+               {rotor::Unit::mhz, "B (MHz)"},
+               {rotor::Unit::wavenumber, "B (cm-1)"}};
+  for (const auto& u : units) {
+    double rotc[3];
+    rotor::convert_rotc(ghz, rotc, u.unit);
+    row(u.label, rotc);
+  }
+}
+
+}  // namespace app

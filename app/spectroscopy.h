@@ -1,0 +1,17 @@
+// The modes for a rotational spectroscopist: singly substituted
+// isotopologues, and a report on the rotor.
+#pragma once
+
+#include "app/geometry.h"
+
+namespace app {
+
+// The parent line, then a line for each atom and each other natural isotope
+// of its element, labelled ISOTOPE@ATOM, constants in `unit`.
+void print_isotopologues(const Geometry& g, rotor::Unit unit);
+
+// A block for a person: rotor type, Ray's kappa, principal moments and the
+// constants in every unit.
+void print_report(const Geometry& g);
+
+}  // namespace app
