@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Checks the manual: with "lint", that man and mandoc find nothing to warn
+# of (exit 77, a skip, if either tool is missing); with "options", that it
+# names every long option that --help lists.
+# Usage: check_manual.sh lint MANUAL | check_manual.sh options MANUAL ROTCONST
+set -euo pipefail
+manual=$2
+case $1 in
+  lint)
+    for tool in man mandoc; do
+      command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+    done
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$manual" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || { echo "man --warnings: $warnings"; exit 1; }
+    # Messages above style level: warnings, errors and unsupported requests.
+    mandoc -Tlint -Wwarning "$manual"
+    ;;
+  options)
+    missing=0
+    for option in $("$3" --help | grep -oE -- '--[a-z][a-z0-9-]+' | sort -u); do
+      if ! sed 's/\\-/-/g' "$manual" | grep -qF -- "$option"; then
+        echo "the manual does not mention $option"
+        missing=1
+      fi
+    done
+    exit $missing
+    ;;
+esac
