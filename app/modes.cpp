@@ -5,8 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <vector>
 
 #include "app/geometry.h"
 #include "app/spectroscopy.h"
@@ -18,37 +16,12 @@ namespace {
 // Standard input is named so in messages.
 constexpr const char* stdin_name = "<stdin>";
 
-std::unique_ptr<rotor::FrameReader> open_input(const std::string& file) {
-  if (file == "-") {
-    return std::make_unique<rotor::FrameReader>(STDIN_FILENO, stdin_name);
-  }
-  return std::make_unique<rotor::FrameReader>(file);
-}
-
-void print_constants(const Geometry& g, rotor::Unit unit) {
+void print_constants(const Frame& f, rotor::Unit unit, std::FILE* out) {
   double rotc[3];
-  constants_of(g, g.masses.data(), rotc);
+  constants_of(f, f.masses, rotc);
   rotor::convert_rotc(rotc, rotc, unit);
-  rotor::print_double_array(rotc, 3);
-  std::fputc('\n', stdout);
-}
-
-// What the options ask for, for one frame.
-void print_frame(const Geometry& g, const Options& options, bool first) {
-  switch (options.mode) {
-    case Options::Mode::constants:
-      print_constants(g, options.unit);
-      break;
-    case Options::Mode::isotopologues:
-      print_isotopologues(g, options.unit);
-      break;
-    case Options::Mode::report:
-      if (!first) {
-        std::fputc('\n', stdout);  // a blank line between the blocks of frames
-      }
-      print_report(g);
-      break;
-  }
+  rotor::print_double_array(rotc, 3, out);
+  std::fputc('\n', out);
 }
 
 }  // namespace
@@ -62,21 +35,35 @@ int flush_stdout() {
 }
 
 int run_constants(const Options& options) {
-  const std::unique_ptr<rotor::FrameReader> input = open_input(options.file);
-  Geometry g;
-  if (!options.all_frames) {
-    input->next(g.symbols, g.masses, g.coords, options.natoms, ndim);
-    print_frame(g, options, true);
-    return flush_stdout();
-  }
-  // Each line goes out as its frame is done, so a long trajectory streams;
-  // a failed write stops the reading at once.
-  for (bool first = true; input->next(g.symbols, g.masses, g.coords, options.natoms, ndim);
-       first = false) {
-    print_frame(g, options, first);
-    if (std::ferror(stdout)) {
-      break;
+  // What the options ask for, for one frame; with several threads, frames
+  // are worked on at once, each writing to a stream of its thread's.
+  const rotor::FrameWork work = [&options](const Frame& f, std::FILE* out) {
+    switch (options.mode) {
+      case Options::Mode::constants:
+        print_constants(f, options.unit, out);
+        break;
+      case Options::Mode::isotopologues:
+        print_isotopologues(f, options.unit, out);
+        break;
+      case Options::Mode::report:
+        if (f.index > 0) {
+          std::fputc('\n', out);  // a blank line between the blocks of frames
+        }
+        print_report(f, out);
+        break;
     }
+  };
+  rotor::FrameOptions frames;
+  frames.natoms = options.natoms;
+  frames.ndim = ndim;
+  frames.all_frames = options.all_frames;
+  frames.threads = options.threads;
+  // Lines go out as frames are done, so a long trajectory streams; a failed
+  // write stops the reading.
+  if (options.file == "-") {
+    rotor::read_frames(STDIN_FILENO, stdin_name, frames, work);
+  } else {
+    rotor::read_frames(options.file, frames, work);
   }
   return flush_stdout();
 }

@@ -2,6 +2,8 @@
 
 #include <getopt.h>
 
+#include <charconv>
+
 #include <optional>
 #include <string_view>
 
@@ -17,6 +19,8 @@ const char* const usage_text =
     "  -i, --isotopologues  the parent line, then one for each atom and each other natural\n"
     "                       isotope of its element: 13C@2 is atom 2 made 13C\n"
     "  -r, --report         rotor type, Ray's kappa, moments and constants, for a person\n"
+    "  -j, --threads N      parse on N threads, 0 for one per usable CPU; by default one\n"
+    "                       per CPU for a regular file of 32 MiB or more, else 1\n"
     "  -h, --help           print this help\n"
     "      --version        print the version\n";
 
@@ -32,13 +36,10 @@ enum : int { option_version = 256 };
 
 Options parse_options(int argc, char** argv) {
   static const option long_options[] = {
-      {"all-frames", no_argument, nullptr, 'a'},
-      {"unit", required_argument, nullptr, 'u'},
-      {"isotopologues", no_argument, nullptr, 'i'},
-      {"report", no_argument, nullptr, 'r'},
-      {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, option_version},
-      {nullptr, 0, nullptr, 0},
+      {"all-frames", no_argument, nullptr, 'a'},         {"unit", required_argument, nullptr, 'u'},
+      {"isotopologues", no_argument, nullptr, 'i'},      {"report", no_argument, nullptr, 'r'},
+      {"threads", required_argument, nullptr, 'j'},      {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, option_version}, {nullptr, 0, nullptr, 0},
   };
   Options options;
   // '+': options end at FILE, as POSIX has it; ':': a missing argument is
@@ -46,7 +47,7 @@ Options parse_options(int argc, char** argv) {
   opterr = 0;
   optind = 1;
   for (;;) {
-    const int c = getopt_long(argc, argv, "+:au:irh", long_options, nullptr);
+    const int c = getopt_long(argc, argv, "+:au:irj:h", long_options, nullptr);
     if (c == -1) {
       break;
     }
@@ -63,6 +64,18 @@ Options parse_options(int argc, char** argv) {
           fail_usage("unit must be GHz, MHz or cm-1", optarg);
         }
         break;
+      case 'j': {
+        // More threads than this only cost memory and start-up.
+        constexpr std::int32_t max_threads = 1024;
+        std::int32_t n = -1;
+        const std::string_view text = optarg;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+        if (ec != std::errc() || end != text.data() + text.size() || n < 0 || n > max_threads) {
+          fail_usage("thread count must be an integer from 0 to 1024", text);
+        }
+        options.threads = n;
+        break;
+      }
       case 'i':
       case 'r': {
         const Options::Mode mode = c == 'i' ? Options::Mode::isotopologues : Options::Mode::report;

@@ -18,6 +18,7 @@ struct Options {
   Mode mode = Mode::constants;
   bool all_frames = false;
   rotor::Unit unit = rotor::Unit::ghz;
+  std::int32_t threads = rotor::threads_default;
   std::string file;  // "-" is standard input
   std::int32_t natoms = rotor::count_from_file;
 };

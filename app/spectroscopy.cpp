@@ -20,10 +20,10 @@ std::string label_of(const Substitution& s) {
 
 }  // namespace
 
-void print_isotopologues(const Geometry& g, rotor::Unit unit) {
+void print_isotopologues(const Frame& g, rotor::Unit unit, std::FILE* out) {
   std::vector<Substitution> substitutions;
-  for (std::int32_t k = 0; k < g.natoms(); ++k) {
-    const double mass = g.masses[static_cast<std::size_t>(k)];
+  for (std::int32_t k = 0; k < g.natoms; ++k) {
+    const double mass = g.masses[k];
     // Every mass the reader stores is the mass of one nuclide of the table.
     const std::optional<rotor::Nuclide> own = rotor::nuclide_of_mass(mass);
     if (!own) {
@@ -43,29 +43,29 @@ void print_isotopologues(const Geometry& g, rotor::Unit unit) {
   const auto field = static_cast<std::int32_t>(width);
 
   double rotc[3];
-  constants_of(g, g.masses.data(), rotc);
+  constants_of(g, g.masses, rotc);
   rotor::convert_rotc(rotc, rotc, unit);
-  rotor::print_labelled_array(parent, field, rotc, 3);
-  std::fputc('\n', stdout);
-  std::vector<double> masses = g.masses;
+  rotor::print_labelled_array(parent, field, rotc, 3, out);
+  std::fputc('\n', out);
+  std::vector<double> masses(g.masses, g.masses + g.natoms);
   for (const Substitution& s : substitutions) {
     const auto k = static_cast<std::size_t>(s.atom);
     masses[k] = s.isotope.mass;
     constants_of(g, masses.data(), rotc);
     masses[k] = g.masses[k];
     rotor::convert_rotc(rotc, rotc, unit);
-    rotor::print_labelled_array(label_of(s), field, rotc, 3);
-    std::fputc('\n', stdout);
+    rotor::print_labelled_array(label_of(s), field, rotc, 3, out);
+    std::fputc('\n', out);
   }
 }
 
-void print_report(const Geometry& g) {
+void print_report(const Frame& g, std::FILE* out) {
   double ghz[3];
-  constants_of(g, g.masses.data(), ghz);
+  constants_of(g, g.masses, ghz);
   const rotor::RotorType type = rotor::classify_rotor(ghz);
-  std::printf("rotor type  %s\n", rotor::rotor_type_name(type));
+  std::fprintf(out, "rotor type  %s\n", rotor::rotor_type_name(type));
   if (type != rotor::RotorType::linear && type != rotor::RotorType::spherical_top) {
-    std::printf("kappa       %.4f\n", rotor::ray_kappa(ghz));
+    std::fprintf(out, "kappa       %.4f\n", rotor::ray_kappa(ghz));
   }
   // I = K / B: the moment a constant stands for, 0 for one that is inf
   // because its moment is zero within rounding.
@@ -73,10 +73,10 @@ void print_report(const Geometry& g) {
   for (int k = 0; k < 3; ++k) {
     moments[k] = std::isinf(ghz[k]) ? 0.0 : rotor::rotc_conversion / ghz[k];
   }
-  const auto row = [](const char* label, const double* v) {
-    std::printf("%-10s%16f%16f%16f\n", label, v[0], v[1], v[2]);
+  const auto row = [out](const char* label, const double* v) {
+    std::fprintf(out, "%-10s%16f%16f%16f\n", label, v[0], v[1], v[2]);
   };
-  std::printf("%-10s%16s%16s%16s\n", "", "A", "B", "C");
+  std::fprintf(out, "%-10s%16s%16s%16s\n", "", "A", "B", "C");
   row("I (u A^2)", moments);
   const struct {
     rotor::Unit unit;

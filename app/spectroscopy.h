@@ -2,16 +2,18 @@
 // isotopologues, and a report on the rotor.
 #pragma once
 
+#include <cstdio>
+
 #include "app/geometry.h"
 
 namespace app {
 
 // The parent line, then a line for each atom and each other natural isotope
 // of its element, labelled ISOTOPE@ATOM, constants in `unit`.
-void print_isotopologues(const Geometry& g, rotor::Unit unit);
+void print_isotopologues(const Frame& g, rotor::Unit unit, std::FILE* out);
 
 // A block for a person: rotor type, Ray's kappa, principal moments and the
 // constants in every unit.
-void print_report(const Geometry& g);
+void print_report(const Frame& g, std::FILE* out);
 
 }  // namespace app

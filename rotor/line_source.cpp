@@ -8,8 +8,12 @@
 
 namespace rotor::detail {
 
-LineSource::LineSource(int fd, std::string_view name, std::size_t block)
-    : fd_(fd), name_(name), buffer_(new char[block]), capacity_(block) {
+LineSource::LineSource(int fd, std::string_view name, std::size_t block, std::int64_t first_line)
+    : fd_(fd),
+      name_(name),
+      buffer_(new char[block]),
+      capacity_(block),
+      line_number_(first_line - 1) {
   origin_ = pos_ = end_ = buffer_.get();
 }
 

@@ -17,12 +17,18 @@ inline constexpr std::size_t block_size = std::size_t{1} << 20;
 // end, and stays valid until the next call. Nothing is allocated per line.
 class LineSource {
  public:
-  explicit LineSource(std::string_view text)
-      : origin_(text.data()), pos_(text.data()), end_(text.data() + text.size()) {}
+  // Text in memory whose first line is line `first_line` of the input.
+  explicit LineSource(std::string_view text, std::int64_t first_line = 1)
+      : origin_(text.data()),
+        pos_(text.data()),
+        end_(text.data() + text.size()),
+        line_number_(first_line - 1) {}
 
-  // Reads `fd` in reads of up to `block` bytes; the descriptor stays the
-  // caller's to close, and `name` is for messages.
-  LineSource(int fd, std::string_view name, std::size_t block = block_size);
+  // Reads `fd` from where it stands, in reads of up to `block` bytes; the
+  // descriptor stays the caller's to close, `name` is for messages, and the
+  // first line read is line `first_line` of the input.
+  LineSource(int fd, std::string_view name, std::size_t block = block_size,
+             std::int64_t first_line = 1);
 
   // Number of the line last returned or skipped, from 1.
   std::int64_t line_number() const { return line_number_; }

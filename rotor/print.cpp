@@ -35,31 +35,31 @@ std::size_t format_fixed12(double value, char* field) {
 
 namespace {
 
-void print_fields(const double* values, std::int32_t count, bool after_text) {
+void print_fields(const double* values, std::int32_t count, bool after_text, std::FILE* out) {
   for (std::int32_t k = 0; k < count; ++k) {
     char field[field_capacity];
     const std::size_t length = format_fixed12(values[k], field);
     // A field with no leading blank fills its twelve columns or more.
     if ((k > 0 || after_text) && field[0] != ' ') {
-      std::fputc(' ', stdout);
+      std::fputc(' ', out);
     }
-    std::fwrite(field, 1, length, stdout);
+    std::fwrite(field, 1, length, out);
   }
 }
 
 }  // namespace
 
-void print_double_array(const double* values, std::int32_t count) {
-  print_fields(values, count, false);
+void print_double_array(const double* values, std::int32_t count, std::FILE* out) {
+  print_fields(values, count, false, out);
 }
 
 void print_labelled_array(std::string_view label, std::int32_t width, const double* values,
-                          std::int32_t count) {
-  std::fwrite(label.data(), 1, label.size(), stdout);
+                          std::int32_t count, std::FILE* out) {
+  std::fwrite(label.data(), 1, label.size(), out);
   for (auto k = static_cast<std::int32_t>(label.size()); k < width; ++k) {
-    std::fputc(' ', stdout);
+    std::fputc(' ', out);
   }
-  print_fields(values, count, true);
+  print_fields(values, count, true, out);
 }
 
 void print_double_matrix(const double* values, std::int32_t nrows, std::int32_t ncols) {

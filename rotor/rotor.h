@@ -12,6 +12,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -137,6 +139,53 @@ class FrameReader {
   std::unique_ptr<State> state_;
 };
 
+// One frame, as read_frames hands it to the work: natoms atoms in arrays
+// laid out as read_xyz fills them (coords has ndim per atom). `index` counts
+// the frames from 0 in file order.
+struct FrameView {
+  std::int32_t natoms;
+  const char* symbols;
+  const double* masses;
+  const double* coords;
+  std::int64_t index;
+};
+
+// The work done on each frame: it writes its text to `out`.
+using FrameWork = std::function<void(const FrameView& frame, std::FILE* out)>;
+
+// Thread count that picks one thread for anything but a regular file of
+// 32 MiB or more, and one per usable CPU for those.
+inline constexpr std::int32_t threads_default = -1;
+
+struct FrameOptions {
+  std::int32_t natoms = count_from_file;  // atoms of every frame, or from its count line
+  std::int32_t ndim = 3;
+  bool all_frames = false;  // every frame, or the first only
+  // 1 or more threads, 0 for one per CPU the process may use (its affinity
+  // mask), or threads_default. Input other than a regular file is read by
+  // one thread.
+  std::int32_t threads = 1;
+  // With several threads, the bytes each one reads at a time (smaller for
+  // tests of the handover between them).
+  std::size_t chunk_bytes = std::size_t{2} << 20;
+};
+
+// Reads the first frame, or every frame, of the input and calls `work` on
+// each, as FrameReader reads them. Their text reaches `sink` in file order,
+// frame by frame with one thread and a window of frames at a time with
+// several, so the output streams. With several threads the work runs on
+// all of them at once (it must be safe to), and the results are those of
+// one thread, bit for bit. An error, in the input or thrown by the work,
+// is thrown after the text of every frame before it has reached the sink;
+// it is the first in file order, with the message one thread gives.
+void read_frames(const std::string& path, const FrameOptions& options, const FrameWork& work,
+                 std::FILE* sink = stdout);
+
+// The same over an open descriptor, read from where it stands, which stays
+// the caller's; `name` stands for it in messages.
+void read_frames(int fd, const std::string& name, const FrameOptions& options,
+                 const FrameWork& work, std::FILE* sink = stdout);
+
 // Mass-weighted centre of the atoms, written to com[0..2].
 void calc_com(const double* coords, const double* masses, double* com, std::int32_t natoms,
               std::int32_t ndim);
@@ -211,13 +260,13 @@ double ray_kappa(const double* rotc);
 
 // Writes each value as "%12f". A value after the first that fills all twelve
 // columns is preceded by one blank, so the fields never run together.
-void print_double_array(const double* values, std::int32_t count);
+void print_double_array(const double* values, std::int32_t count, std::FILE* out = stdout);
 
 // Writes `label` left-aligned in `width` columns, then the values as
 // print_double_array does, the first one also set apart by a blank when it
 // fills its twelve columns.
 void print_labelled_array(std::string_view label, std::int32_t width, const double* values,
-                          std::int32_t count);
+                          std::int32_t count, std::FILE* out = stdout);
 
 // Writes each row as values in "%f " format followed by a newline.
 void print_double_matrix(const double* values, std::int32_t nrows, std::int32_t ncols);

@@ -30,20 +30,6 @@ std::size_t max_atoms_in(std::uint64_t bytes, std::int32_t ndim) {
 // Without a known size, arrays start this large and double as atoms arrive.
 constexpr std::size_t initial_atoms = std::size_t{1} << 16;
 
-const char* skip_spaces(const char* p, const char* end) {
-  while (p != end && *p == ' ') {
-    ++p;
-  }
-  return p;
-}
-
-const char* field_end(const char* p, const char* end) {
-  while (p != end && *p != ' ') {
-    ++p;
-  }
-  return p;
-}
-
 bool is_blank(std::string_view line) {
   return line.find_first_not_of(" \t") == std::string_view::npos;
 }
@@ -56,150 +42,10 @@ template <typename T>
 void grow(std::vector<T>& v, std::size_t n) {
   if (n > v.capacity()) {
     v.reserve(n);
-    constexpr std::uintptr_t huge = std::uintptr_t{1} << 21;  // 2 MiB, x86-64
-    const auto begin = reinterpret_cast<std::uintptr_t>(v.data());
-    const std::uintptr_t first = (begin + huge - 1) & ~(huge - 1);
-    const std::uintptr_t last = (begin + n * sizeof(T)) & ~(huge - 1);
-    if (last > first) {
-      ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-    }
+    detail::advise_huge_pages(v.data(), n * sizeof(T));
   }
   v.resize(n);
 }
-
-class FrameParser {
- public:
-  FrameParser(LineSource& lines, std::string_view name, std::vector<char>& symbols,
-              std::vector<double>& masses, std::vector<double>& coords, std::int32_t ndim)
-      : lines_(lines),
-        name_(name),
-        symbols_(symbols),
-        masses_(masses),
-        coords_(coords),
-        ndim_(ndim),
-        code_masses_(detail::code_masses()) {}
-
-  bool read(std::int32_t natoms, std::optional<std::uint64_t> input_size, bool first) {
-    if (ndim_ < 1) {
-      throw Error("read_xyz needs at least 1 coordinate per atom, got " + std::to_string(ndim_));
-    }
-    if (natoms < 0) {
-      throw Error("read_xyz needs a positive atom count, got " + std::to_string(natoms));
-    }
-    std::string_view line;
-    if (first) {
-      // The count line is held only if it is to be read.
-      const bool got = natoms == count_from_file ? lines_.next(line) : lines_.skip();
-      if (!got) {
-        fail(name_, 1, "file is empty");
-      }
-    } else {
-      do {
-        if (!lines_.next(line)) {
-          return false;
-        }
-      } while (is_blank(line));
-    }
-    if (natoms == count_from_file) {
-      const std::optional<std::int32_t> count = parse_atom_count(line);
-      if (!count) {
-        fail(name_, lines_.line_number(), "atom count must be an integer from 1 to 2147483647",
-             line);
-      }
-      natoms = *count;
-    }
-    lines_.skip();
-
-    const auto wanted = static_cast<std::size_t>(natoms);
-    const std::size_t room =
-        input_size ? max_atoms_in(*input_size - std::min(*input_size, lines_.consumed()), ndim_)
-                   : initial_atoms;
-    resize(std::min(wanted, room));
-    for (std::int32_t i = 0; i < natoms; ++i) {
-      if (!lines_.next(line)) {
-        fail(name_, lines_.line_number() + 1,
-             "expected " + std::to_string(natoms) + " atoms, found " + std::to_string(i));
-      }
-      if (static_cast<std::size_t>(i) == symbols_.size()) {
-        resize(std::min(wanted, std::max(2 * symbols_.size(), initial_atoms)));
-      }
-      parse_atom(line, i);
-    }
-    return true;
-  }
-
- private:
-  void resize(std::size_t atoms) {
-    grow(symbols_, atoms);
-    grow(masses_, atoms);
-    grow(coords_, atoms * static_cast<std::size_t>(ndim_));
-  }
-
-  void parse_atom(std::string_view line, std::int32_t i) {
-    const char* end = line.data() + line.size();
-    const char* symbol = skip_spaces(line.data(), end);
-    if (symbol == end) {
-      fail_short(line);
-    }
-    const char* p = field_end(symbol, end);
-    // The usual symbol, an element alone or with a label, in one table
-    // lookup; mass numbers and faults take the full parse.
-    const char* letters_end = nullptr;
-    const int code = detail::symbol_code(symbol, p, letters_end);
-    double mass = code_masses_[code];
-    char letter = *symbol;
-    if (code == 0) {
-      const std::string_view field(symbol, static_cast<std::size_t>(p - symbol));
-      Nuclide nuclide;
-      const SymbolFault fault = parse_symbol(field, nuclide);
-      if (fault != SymbolFault::none) {
-        fail(name_, lines_.line_number(), symbol_fault_text(fault), field);
-      }
-      mass = nuclide.mass;
-      const char* first_letter = symbol;
-      while (is_digit(*first_letter)) {
-        ++first_letter;
-      }
-      letter = *first_letter;
-    }
-    double* row = coords_.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(ndim_);
-    for (std::int32_t j = 0; j < ndim_; ++j) {
-      const char* field = skip_spaces(p, end);
-      if (field == end) {
-        fail_short(line);
-      }
-      double value = 0.0;
-      p = parse_coordinate(field, end, value);
-      if (p == nullptr) {
-        fail_coordinate(field, end, std::isfinite(value));
-      }
-      row[j] = value;
-    }
-    symbols_[static_cast<std::size_t>(i)] = letter;
-    masses_[static_cast<std::size_t>(i)] = mass;
-  }
-
-  [[noreturn]] void fail_coordinate(const char* field, const char* end, bool too_large) {
-    const std::string_view text(field, static_cast<std::size_t>(field_end(field, end) - field));
-    fail(name_, lines_.line_number(),
-         too_large ? "coordinate is beyond 1e100 in magnitude"
-                   : "coordinate is not a finite decimal number",
-         text);
-  }
-
-  [[noreturn]] void fail_short(std::string_view line) {
-    fail(name_, lines_.line_number(),
-         "atom line needs a symbol and " + std::to_string(ndim_) + " coordinates", line);
-  }
-
-  LineSource& lines_;
-  std::string_view name_;
-  std::vector<char>& symbols_;
-  std::vector<double>& masses_;
-  std::vector<double>& coords_;
-  std::int32_t ndim_;
-  const double* code_masses_;  // by symbol code
-};
 
 }  // namespace
 
@@ -224,11 +70,87 @@ std::optional<std::int32_t> parse_atom_count(std::string_view text) {
 
 namespace detail {
 
+void advise_huge_pages(void* data, std::size_t bytes) {
+  constexpr std::uintptr_t huge = std::uintptr_t{1} << 21;  // 2 MiB, x86-64
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (begin + huge - 1) & ~(huge - 1);
+  const std::uintptr_t last = (begin + bytes) & ~(huge - 1);
+  if (last > first) {
+    ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  }
+}
+
+std::optional<std::int32_t> read_frame_header(LineSource& lines, std::string_view name,
+                                              std::int32_t natoms, std::int32_t ndim, bool first) {
+  if (ndim < 1) {
+    throw Error("read_xyz needs at least 1 coordinate per atom, got " + std::to_string(ndim));
+  }
+  if (natoms < 0) {
+    throw Error("read_xyz needs a positive atom count, got " + std::to_string(natoms));
+  }
+  std::string_view line;
+  if (first) {
+    // The count line is held only if it is to be read.
+    const bool got = natoms == count_from_file ? lines.next(line) : lines.skip();
+    if (!got) {
+      fail(name, 1, "file is empty");
+    }
+  } else {
+    do {
+      if (!lines.next(line)) {
+        return std::nullopt;
+      }
+    } while (is_blank(line));
+  }
+  if (natoms == count_from_file) {
+    const std::optional<std::int32_t> count = parse_atom_count(line);
+    if (!count) {
+      fail(name, lines.line_number(), "atom count must be an integer from 1 to 2147483647", line);
+    }
+    natoms = *count;
+  }
+  lines.skip();
+  return natoms;
+}
+
+void size_frame(std::vector<char>& symbols, std::vector<double>& masses,
+                std::vector<double>& coords, std::size_t atoms, std::int32_t ndim) {
+  grow(symbols, atoms);
+  grow(masses, atoms);
+  grow(coords, atoms * static_cast<std::size_t>(ndim));
+}
+
 bool read_frame(LineSource& lines, std::string_view name, std::vector<char>& symbols,
                 std::vector<double>& masses, std::vector<double>& coords, std::int32_t natoms,
                 std::int32_t ndim, std::optional<std::uint64_t> input_size, bool first) {
-  FrameParser parser(lines, name, symbols, masses, coords, ndim);
-  return parser.read(natoms, input_size, first);
+  const std::optional<std::int32_t> count = read_frame_header(lines, name, natoms, ndim, first);
+  if (!count) {
+    return false;
+  }
+  const auto wanted = static_cast<std::size_t>(*count);
+  const std::size_t room =
+      input_size ? max_atoms_in(*input_size - std::min(*input_size, lines.consumed()), ndim)
+                 : initial_atoms;
+  size_frame(symbols, masses, coords, std::min(wanted, room), ndim);
+  const detail::AtomLine atom(name, ndim);
+  const auto stride = static_cast<std::size_t>(ndim);
+  std::string_view line;
+  for (std::int32_t i = 0; i < *count; ++i) {
+    if (!lines.next(line)) {
+      fail(name, lines.line_number() + 1,
+           "expected " + std::to_string(*count) + " atoms, found " + std::to_string(i));
+    }
+    const auto k = static_cast<std::size_t>(i);
+    if (k == symbols.size()) {
+      size_frame(symbols, masses, coords, std::min(wanted, std::max(2 * k, initial_atoms)), ndim);
+    }
+    atom.parse(line, lines.line_number(), symbols[k], masses[k], coords.data() + k * stride);
+  }
+  return true;
+}
+
+std::size_t atoms_room(std::uint64_t bytes, std::int32_t ndim) {
+  return max_atoms_in(bytes, ndim);
 }
 
 }  // namespace detail

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -89,6 +90,11 @@ TEST(Cli, BadOptionsAreUsageErrors) {
       {{"-u", "kHz", water}, "unit must be GHz, MHz or cm-1, 'kHz'"},
       {{"--unit=", water}, "unit must be GHz, MHz or cm-1, ''"},
       {{"--unit=cm", water}, "unit must be GHz, MHz or cm-1, 'cm'"},
+      {{"-j", "x", water}, "thread count must be an integer from 0 to 1024, 'x'"},
+      {{"-j-1", water}, "thread count must be an integer from 0 to 1024, '-1'"},
+      {{"--threads=1025", water}, "thread count must be an integer from 0 to 1024, '1025'"},
+      {{"--threads=", water}, "thread count must be an integer from 0 to 1024, ''"},
+      {{"--threads"}, "option needs an argument, '--threads'"},
   };
   for (const auto& c : cases) {
     expect_failure(rotconst(c.args), 2, c.message);
@@ -328,6 +334,69 @@ TEST_F(CliFiles, MessagesShowTheWholePathEscaped) {
   EXPECT_THAT(rotconst({odd}).err, StartsWith("rotconst: " + shown + ":3: unknown element"));
   expect_failure(rotconst({odd + "x"}), 1,
                  "cannot open '" + shown + "x': No such file or directory");
+}
+
+// A file larger than the 8 MiB window of four threads: a frame of 250,000
+// atoms in a box small enough that its constants show in MHz, or 5,000
+// frames of 50.
+std::string large_geometry(bool frames, const std::string& bad_line = "") {
+  std::mt19937_64 rng(3);
+  std::uniform_real_distribution<double> coordinate(-1.0, 1.0);
+  const char* const symbols[] = {"H", "C", "O", "Cl", "13C"};
+  std::string text;
+  const int nframes = frames ? 5000 : 1;
+  const int natoms = frames ? 50 : 250000;
+  for (int f = 0; f < nframes; ++f) {
+    text += std::to_string(natoms) + "\nframe\n";
+    for (int k = 0; k < natoms; ++k) {
+      char line[100];
+      std::snprintf(line, sizeof line, "%s %.8f %.8f %.8f\n", symbols[rng() % 5], coordinate(rng),
+                    coordinate(rng), coordinate(rng));
+      text += (f * natoms + k == 200000 && !bad_line.empty()) ? bad_line + "\n" : line;
+    }
+  }
+  return text;
+}
+
+TEST_F(CliFiles, ThreadsGiveTheLinesOfOneThread) {
+  for (const bool frames : {false, true}) {
+    const std::string path = write("large.xyz", large_geometry(frames));
+    const std::vector<std::string> flags =
+        frames ? std::vector<std::string>{"-a"} : std::vector<std::string>{"-u", "MHz"};
+    const auto run = [&](const std::string& threads) {
+      std::vector<std::string> args = flags;
+      if (!threads.empty()) {
+        args.insert(args.end(), {"-j", threads});
+      }
+      args.push_back(path);
+      return rotconst(args);
+    };
+    const Outcome one = run("1");
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(one.out.size(), frames ? 5000u * 37u : 37u) << one.out.substr(0, 80);
+    expect_success(run("4"), one.out);
+    expect_success(run(""), one.out);  // a file under 32 MiB: one thread
+    expect_success(run("0"), one.out);
+  }
+}
+
+TEST_F(CliFiles, ThreadsReportTheErrorOfOneThread) {
+  for (const bool frames : {false, true}) {
+    const std::string path = write("bad.xyz", large_geometry(frames, "Xx 0 0 0"));
+    const std::vector<std::string> flags =
+        frames ? std::vector<std::string>{"-a"} : std::vector<std::string>{};
+    std::vector<std::string> one = flags, four = flags;
+    one.insert(one.end(), {"-j1", path});
+    four.insert(four.end(), {"-j4", path});
+    const Outcome a = rotconst(one);
+    const Outcome b = rotconst(four);
+    EXPECT_EQ(a.status, 1);
+    EXPECT_THAT(a.err, StartsWith("rotconst: " + path + (frames ? ":208003: " : ":200003: ")));
+    EXPECT_EQ(b.status, 1);
+    EXPECT_EQ(b.err, a.err);
+    EXPECT_EQ(b.out, a.out) << "the lines of the frames before the bad one, and only those";
+    EXPECT_EQ(a.out.size(), frames ? 4000u * 37u : 0u);
+  }
 }
 
 TEST(Cli, WriteFailureIsAnError) {

@@ -1,0 +1,709 @@
+// Reading frames on several threads. The file is taken in windows of one
+// chunk per thread, read with pread and indexed for newlines by all threads
+// at once. Small frames are then parsed and handed to the work whole, a run
+// of frames per thread; a frame larger than a window has its atom lines
+// parsed by all threads straight into one set of arrays. Atom k of a frame
+// is line (first atom line + k) of the file, so every message carries the
+// line number one thread would give, with no serial pass over the text.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <memory>
+
+#include "rotor/fail.h"
+#include "rotor/line_source.h"
+#include "rotor/rotor.h"
+#include "rotor/worker_pool.h"
+#include "rotor/xyz_reader.h"
+
+namespace rotor {
+namespace {
+
+using detail::fail;
+
+// Below this size one thread reads a file faster than several start up.
+constexpr std::uint64_t parallel_threshold = std::uint64_t{32} << 20;
+
+bool is_blank(std::string_view line) {
+  return line.find_first_not_of(" \t\r") == std::string_view::npos;
+}
+
+std::string_view trim_cr(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') {
+    line.remove_suffix(1);
+  }
+  return line;
+}
+
+// The arrays of one frame, reused from frame to frame.
+struct Arrays {
+  std::vector<char> symbols;
+  std::vector<double> masses;
+  std::vector<double> coords;
+
+  FrameView view(std::int64_t index) const {
+    return {static_cast<std::int32_t>(symbols.size()), symbols.data(), masses.data(), coords.data(),
+            index};
+  }
+};
+
+// The arrays of a frame too large for a window. Left uninitialised, so that
+// the threads that parse the atoms are the first to touch each page and the
+// kernel supplies the pages to all of them at once.
+class LargeArrays {
+ public:
+  std::size_t capacity() const { return capacity_; }
+
+  // Room for `atoms`, keeping the first `kept`.
+  void reserve(std::size_t atoms, std::size_t kept, std::int32_t ndim) {
+    if (atoms <= capacity_) {
+      return;
+    }
+    const auto stride = static_cast<std::size_t>(ndim);
+    replace(symbols_, atoms, kept);
+    replace(masses_, atoms, kept);
+    replace(coords_, atoms * stride, kept * stride);
+    capacity_ = atoms;
+  }
+
+  char* symbols() { return symbols_.get(); }
+  double* masses() { return masses_.get(); }
+  double* coords() { return coords_.get(); }
+
+ private:
+  template <typename T>
+  static void replace(std::unique_ptr<T[]>& array, std::size_t size, std::size_t kept) {
+    std::unique_ptr<T[]> bigger(new T[size]);  // default-initialised: untouched
+    detail::advise_huge_pages(bigger.get(), size * sizeof(T));
+    if (kept > 0) {
+      std::memcpy(bigger.get(), array.get(), kept * sizeof(T));
+    }
+    array = std::move(bigger);
+  }
+
+  std::unique_ptr<char[]> symbols_;
+  std::unique_ptr<double[]> masses_;
+  std::unique_ptr<double[]> coords_;
+  std::size_t capacity_ = 0;
+};
+
+// The first failure of one thread, by the line of the input it is about.
+struct Failure {
+  std::int64_t line = 0;  // 0: none
+  std::exception_ptr error;
+
+  void keep(std::int64_t at, std::exception_ptr e) {
+    if (line == 0 || at < line) {
+      line = at;
+      error = std::move(e);
+    }
+  }
+};
+
+[[noreturn]] void rethrow_first(const std::vector<Failure>& failures) {
+  const Failure* first = nullptr;
+  for (const Failure& f : failures) {
+    if (f.line != 0 && (first == nullptr || f.line < first->line)) {
+      first = &f;
+    }
+  }
+  std::rethrow_exception(first->error);
+}
+
+bool any_failure(const std::vector<Failure>& failures) {
+  return std::any_of(failures.begin(), failures.end(),
+                     [](const Failure& f) { return f.line != 0; });
+}
+
+// A stretch of the file in memory, read by all threads, each of which also
+// lists the newlines of its own chunk.
+class Window {
+ public:
+  // Each of `threads` chunks is `chunk_bytes` long: small enough that the
+  // window stays far below the atom arrays of a large file, large enough
+  // that the handovers between windows cost little.
+  Window(int fd, std::string_view name, std::uint64_t size, int threads, std::size_t chunk_bytes)
+      : fd_(fd),
+        name_(name),
+        size_(size),
+        // Positions in the window are 32-bit.
+        chunk_bytes_(std::clamp<std::size_t>(
+            chunk_bytes, 1, std::uint32_t{0xffffffff} / static_cast<std::size_t>(threads))),
+        bytes_(new char[chunk_bytes_ * static_cast<std::size_t>(threads)]),
+        newlines_(static_cast<std::size_t>(threads)),
+        counts_(static_cast<std::size_t>(threads)),
+        got_(static_cast<std::size_t>(threads)) {}
+
+  // Reads from `offset` on thread t of the pool, then lists the newlines of
+  // the chunk, or with `count_only` just counts them, which is several
+  // times faster.
+  void load_chunk(int t, std::uint64_t offset, bool count_only) {
+    const auto k = static_cast<std::size_t>(t);
+    char* chunk = bytes_.get() + k * chunk_bytes_;
+    const std::uint64_t from = offset + k * chunk_bytes_;
+    std::size_t got = 0;
+    while (got < chunk_bytes_) {
+      const ssize_t n =
+          ::pread(fd_, chunk + got, chunk_bytes_ - got, static_cast<off_t>(from + got));
+      if (n > 0) {
+        got += static_cast<std::size_t>(n);
+      } else if (n == 0) {
+        break;
+      } else if (errno != EINTR) {
+        detail::fail_system("read", name_, errno);
+      }
+    }
+    // A regular file ends where fstat said, or later if it grows: ending
+    // before that means it was cut while it was read.
+    if (got < chunk_bytes_ && from + got < size_) {
+      throw Error("cannot read '" + detail::escape(name_) +
+                  "': the file became shorter while it was read");
+    }
+    got_[k] = got;
+    std::vector<std::uint32_t>& list = newlines_[k];
+    list.clear();
+    if (count_only) {
+      counts_[k] = static_cast<std::size_t>(std::count(chunk, chunk + got, '\n'));
+      return;
+    }
+    const char* p = chunk;
+    const char* end = chunk + got;
+    while (const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
+      const char* at = static_cast<const char*>(nl);
+      list.push_back(static_cast<std::uint32_t>(static_cast<std::size_t>(at - bytes_.get())));
+      p = at + 1;
+    }
+    counts_[k] = list.size();
+  }
+
+  // After all chunks are loaded: the bytes held, and whether the file ends
+  // within them.
+  void finish_load() {
+    length_ = 0;
+    at_end_ = false;
+    for (std::size_t k = 0; k < got_.size(); ++k) {
+      length_ += got_[k];
+      if (got_[k] < chunk_bytes_) {
+        at_end_ = true;
+        for (std::size_t rest = k + 1; rest < got_.size(); ++rest) {
+          newlines_[rest].clear();
+          counts_[rest] = 0;
+        }
+        break;
+      }
+    }
+  }
+
+  const char* data() const { return bytes_.get(); }
+  std::size_t length() const { return length_; }
+  bool at_end() const { return at_end_; }
+  int chunks() const { return static_cast<int>(newlines_.size()); }
+  // The newlines of chunk t, listed unless it was loaded to count only.
+  const std::vector<std::uint32_t>& newlines(int t) const {
+    return newlines_[static_cast<std::size_t>(t)];
+  }
+  std::size_t newline_count(int t) const { return counts_[static_cast<std::size_t>(t)]; }
+  std::size_t chunk_begin(int t) const { return static_cast<std::size_t>(t) * chunk_bytes_; }
+  std::string_view text(std::size_t from, std::size_t to) const {
+    return {bytes_.get() + from, to - from};
+  }
+
+ private:
+  int fd_;
+  std::string_view name_;
+  std::uint64_t size_;
+  std::size_t chunk_bytes_;
+  std::unique_ptr<char[]> bytes_;
+  std::vector<std::vector<std::uint32_t>> newlines_;
+  std::vector<std::size_t> counts_;
+  std::vector<std::size_t> got_;
+  std::size_t length_ = 0;
+  bool at_end_ = false;
+};
+
+// Walks the newlines of a window in order, chunk by chunk.
+class NewlineCursor {
+ public:
+  explicit NewlineCursor(const Window& w) : w_(&w) { settle(); }
+
+  bool done() const { return chunk_ == w_->chunks(); }
+  // Position of the current newline; done() must be false.
+  std::size_t at() const { return w_->newlines(chunk_)[index_]; }
+
+  // Moves past `count` newlines; false if the window has fewer left.
+  bool skip(std::size_t count) {
+    while (count > 0 && !done()) {
+      const std::size_t left = w_->newlines(chunk_).size() - index_;
+      if (count < left) {
+        index_ += count;
+        return true;
+      }
+      count -= left;
+      ++chunk_;
+      index_ = 0;
+      settle();
+    }
+    return count == 0;
+  }
+
+ private:
+  void settle() {
+    while (chunk_ < w_->chunks() && index_ == w_->newlines(chunk_).size()) {
+      ++chunk_;
+      index_ = 0;
+    }
+  }
+
+  const Window* w_;
+  int chunk_ = 0;
+  std::size_t index_ = 0;
+};
+
+// A frame held whole in the window: parsed and worked on by one thread.
+struct Task {
+  std::size_t begin;  // in the window
+  std::size_t end;
+  std::int64_t first_line;
+  bool first_frame;
+  std::int64_t index;
+};
+
+class ParallelFrames {
+ public:
+  ParallelFrames(int fd, std::string_view name, std::uint64_t size, int threads,
+                 const FrameOptions& options, const FrameWork& work, std::FILE* sink)
+      : fd_(fd),
+        name_(name),
+        size_(size),
+        options_(options),
+        work_(work),
+        sink_(sink),
+        atom_(name, options.ndim),
+        pool_(threads),
+        window_(fd, name, size, threads, options.chunk_bytes),
+        arrays_(static_cast<std::size_t>(threads)),
+        failures_(static_cast<std::size_t>(threads)),
+        outputs_(static_cast<std::size_t>(threads)) {}
+
+  void run(std::uint64_t offset) {
+    offset_ = offset;
+    for (;;) {
+      load(offset_);
+      const Walk walk = walk_window();
+      if (!tasks_.empty()) {
+        run_tasks();
+      }
+      if (walk.stop == Stop::big_frame) {
+        if (!big_frame()) {
+          return;
+        }
+      } else if (walk.stop == Stop::end) {
+        return;
+      } else {
+        offset_ += walk.consumed;
+        line_ += walk.lines;
+      }
+      if ((!options_.all_frames && frames_ > 0) || std::ferror(sink_)) {
+        return;
+      }
+    }
+  }
+
+ private:
+  enum class Stop { end, window, big_frame };
+  struct Walk {
+    Stop stop;
+    std::size_t consumed = 0;  // bytes of the window that the tasks cover
+    std::int64_t lines = 0;
+  };
+
+  // Runs job(t) on every thread; the first failure in file order is thrown.
+  template <typename Job>
+  void on_all_threads(Job job) {
+    for (Failure& f : failures_) {
+      f = Failure{};
+    }
+    pool_.run([&](int t) {
+      try {
+        job(t);
+      } catch (...) {
+        // A read error ranks by its chunk, in file order.
+        failures_[static_cast<std::size_t>(t)].keep(t + 1, std::current_exception());
+      }
+    });
+    if (any_failure(failures_)) {
+      rethrow_first(failures_);
+    }
+  }
+
+  void load(std::uint64_t offset, bool count_only = false) {
+    on_all_threads([&](int t) { window_.load_chunk(t, offset, count_only); });
+    window_.finish_load();
+  }
+
+  // Splits the window into whole frames, from its start.
+  Walk walk_window() {
+    tasks_.clear();
+    const std::size_t length = window_.length();
+    const bool at_end = window_.at_end();
+    NewlineCursor cursor(window_);
+    std::size_t pos = 0;
+    std::int64_t line = line_;
+    Walk walk{Stop::window};
+    const auto finish = [&](Stop stop) {
+      walk.stop = stop;
+      walk.consumed = pos;
+      walk.lines = line - line_;
+      return walk;
+    };
+    const bool wanted_all = options_.all_frames;
+    for (;;) {
+      if (!wanted_all && frames_ + static_cast<std::int64_t>(tasks_.size()) > 0) {
+        return finish(Stop::end);
+      }
+      const bool first = frames_ == 0 && tasks_.empty();
+      // Blank lines before any frame but the first are passed over.
+      while (!first) {
+        if (cursor.done()) {
+          if (!at_end) {
+            return finish(tasks_.empty() ? Stop::big_frame : Stop::window);
+          }
+          if (!is_blank(window_.text(pos, length))) {
+            break;  // a last line with no newline
+          }
+          pos = length;
+          return finish(Stop::end);
+        }
+        if (!is_blank(window_.text(pos, cursor.at()))) {
+          break;
+        }
+        pos = cursor.at() + 1;
+        ++line;
+        cursor.skip(1);
+      }
+      // The count line, and from it the newline that ends the frame.
+      std::int64_t natoms = options_.natoms;
+      if (natoms == count_from_file) {
+        if (cursor.done()) {
+          if (!at_end) {
+            return finish(tasks_.empty() ? Stop::big_frame : Stop::window);
+          }
+          add_task(pos, length, line, first);  // fails as one thread would
+          pos = length;
+          return finish(Stop::end);
+        }
+        const std::optional<std::int32_t> count =
+            parse_atom_count(trim_cr(window_.text(pos, cursor.at())));
+        if (!count) {
+          add_task(pos, cursor.at() + 1, line, first);  // fails on its count line
+          return finish(Stop::end);
+        }
+        natoms = *count;
+      }
+      NewlineCursor frame_end = cursor;
+      if (!frame_end.skip(static_cast<std::size_t>(natoms) + 1) || frame_end.done()) {
+        if (!at_end) {
+          return finish(tasks_.empty() ? Stop::big_frame : Stop::window);
+        }
+        // The file ends inside the frame, or with its last line unended.
+        add_task(pos, length, line, first);
+        pos = length;
+        return finish(Stop::end);
+      }
+      const std::size_t end = frame_end.at() + 1;
+      add_task(pos, end, line, first);
+      pos = end;
+      line += natoms + 2;
+      cursor = frame_end;
+      cursor.skip(1);
+    }
+  }
+
+  void add_task(std::size_t begin, std::size_t end, std::int64_t line, bool first) {
+    tasks_.push_back({begin, end, line, first, frames_ + static_cast<std::int64_t>(tasks_.size())});
+  }
+
+  // Each thread takes the frames that start in its share of the window's
+  // bytes, in order, writing their text to a stream of its own; the streams
+  // then go out in thread order, which is file order.
+  void run_tasks() {
+    const std::size_t bytes = tasks_.back().end;
+    const auto threads = static_cast<std::size_t>(pool_.size());
+    std::vector<std::size_t> first_task(threads + 1, tasks_.size());
+    for (std::size_t t = threads; t-- > 0;) {
+      const std::size_t from = bytes * t / threads;
+      first_task[t] = static_cast<std::size_t>(
+          std::lower_bound(tasks_.begin(), tasks_.end(), from,
+                           [](const Task& task, std::size_t at) { return task.begin < at; }) -
+          tasks_.begin());
+    }
+    first_task[0] = 0;
+    for (Failure& f : failures_) {
+      f = Failure{};
+    }
+    pool_.run([&](int t) {
+      const auto k = static_cast<std::size_t>(t);
+      Output& out = outputs_[k];
+      std::size_t i = first_task[k];
+      try {
+        out.open();
+        for (; i < first_task[k + 1]; ++i) {
+          run_task(tasks_[i], arrays_[k], out.stream);
+        }
+      } catch (...) {
+        const std::int64_t line = i < tasks_.size() ? tasks_[i].first_line : 1;
+        failures_[k].keep(line, std::current_exception());
+      }
+      out.close();
+    });
+    // What was written before the first failure goes out before it.
+    for (std::size_t k = 0; k < threads; ++k) {
+      std::fwrite(outputs_[k].text, 1, outputs_[k].size, sink_);
+      outputs_[k].release();
+      if (failures_[k].line != 0) {
+        std::rethrow_exception(failures_[k].error);
+      }
+    }
+    frames_ += static_cast<std::int64_t>(tasks_.size());
+  }
+
+  void run_task(const Task& task, Arrays& a, std::FILE* out) {
+    const std::string_view text = window_.text(task.begin, task.end);
+    detail::LineSource lines(text, task.first_line);
+    detail::read_frame(lines, name_, a.symbols, a.masses, a.coords, options_.natoms, options_.ndim,
+                       text.size(), task.first_frame);
+    work_(a.view(task.index), out);
+  }
+
+  // The frame at the start of the window is larger than the window: its
+  // header is read by one thread, its atom lines by all. False at the end.
+  bool big_frame() {
+    if (::lseek(fd_, static_cast<off_t>(offset_), SEEK_SET) < 0) {
+      detail::fail_system("read", name_, errno);
+    }
+    detail::LineSource header(fd_, name_, detail::block_size, line_);
+    const bool first = frames_ == 0;
+    const std::optional<std::int32_t> natoms =
+        detail::read_frame_header(header, name_, options_.natoms, options_.ndim, first);
+    if (!natoms) {
+      return false;
+    }
+    offset_ += header.consumed();
+    line_ = header.line_number() + 1;
+    parse_atoms(*natoms);
+    work_(FrameView{*natoms, large_.symbols(), large_.masses(), large_.coords(), frames_}, sink_);
+    ++frames_;
+    return true;
+  }
+
+  // Parses `natoms` atom lines from offset_, line_ on, into large_,
+  // leaving offset_ and line_ after them.
+  void parse_atoms(std::int32_t natoms) {
+    const auto wanted = static_cast<std::size_t>(natoms);
+    const std::uint64_t left = size_ > offset_ ? size_ - offset_ : 0;
+    std::size_t done = 0;
+    // The rest of the file bounds the atoms it can hold, so the arrays
+    // normally need no second size; they grow only if the file does.
+    const auto make_room = [&](std::size_t atoms) {
+      if (atoms > large_.capacity()) {
+        large_.reserve(std::min(wanted, std::max(atoms, 2 * large_.capacity())), done,
+                       options_.ndim);
+      }
+    };
+    make_room(std::min(wanted, detail::atoms_room(left, options_.ndim)));
+    const auto stride = static_cast<std::size_t>(options_.ndim);
+    const auto parse_line = [&](std::string_view line, std::size_t k) {
+      atom_.parse(trim_cr(line), line_ + static_cast<std::int64_t>(k), large_.symbols()[k],
+                  large_.masses()[k], large_.coords() + k * stride);
+    };
+    std::vector<std::size_t> ends(static_cast<std::size_t>(pool_.size()));
+    while (done < wanted) {
+      load(offset_, true);
+      const int chunks = window_.chunks();
+      std::vector<std::size_t> base(static_cast<std::size_t>(chunks) + 1, done);
+      for (int t = 0; t < chunks; ++t) {
+        base[static_cast<std::size_t>(t) + 1] =
+            base[static_cast<std::size_t>(t)] + window_.newline_count(t);
+      }
+      const std::size_t complete = base.back() - done;
+      if (complete == 0 && !window_.at_end()) {
+        // One line longer than the whole window: read it alone.
+        if (::lseek(fd_, static_cast<off_t>(offset_), SEEK_SET) < 0) {
+          detail::fail_system("read", name_, errno);
+        }
+        detail::LineSource lines(fd_, name_);
+        std::string_view line;
+        lines.next(line);
+        make_room(done + 1);
+        parse_line(line, done);
+        offset_ += lines.consumed();
+        ++done;
+        continue;
+      }
+      make_room(std::min(wanted, done + complete));
+      // Thread t parses the lines whose newline is in its chunk; the first
+      // of them starts after the last newline before the chunk.
+      for (Failure& f : failures_) {
+        f = Failure{};
+      }
+      pool_.run([&](int t) {
+        const auto k = static_cast<std::size_t>(t);
+        ends[k] = 0;
+        const std::size_t k0 = base[k];
+        const std::size_t lines = std::min(window_.newline_count(t), wanted - std::min(wanted, k0));
+        if (lines == 0) {
+          return;
+        }
+        const char* data = window_.data();
+        const std::size_t begin = window_.chunk_begin(t);
+        const void* before = begin == 0 ? nullptr : ::memrchr(data, '\n', begin);
+        std::size_t start =
+            before ? static_cast<std::size_t>(static_cast<const char*>(before) - data) + 1 : 0;
+        for (std::size_t j = 0; j < lines; ++j) {
+          const auto* nl =
+              static_cast<const char*>(std::memchr(data + start, '\n', window_.length() - start));
+          const auto stop = static_cast<std::size_t>(nl - data);
+          try {
+            parse_line(window_.text(start, stop), k0 + j);
+          } catch (...) {
+            failures_[k].keep(line_ + static_cast<std::int64_t>(k0 + j), std::current_exception());
+            return;
+          }
+          start = stop + 1;
+        }
+        ends[k] = start;
+      });
+      if (any_failure(failures_)) {
+        rethrow_first(failures_);
+      }
+      const std::size_t taken = std::min(complete, wanted - done);
+      const std::size_t after = *std::max_element(ends.begin(), ends.end());  // window bytes taken
+      done += taken;
+      if (done < wanted && window_.at_end()) {
+        // A last line with no newline.
+        std::size_t end = after;
+        if (end < window_.length()) {
+          make_room(done + 1);
+          parse_line(window_.text(end, window_.length()), done);
+          ++done;
+          end = window_.length();
+        }
+        offset_ += end;
+        if (done < wanted) {
+          fail(name_, line_ + static_cast<std::int64_t>(done),
+               "expected " + std::to_string(wanted) + " atoms, found " + std::to_string(done));
+        }
+        break;
+      }
+      offset_ += after;
+    }
+    line_ += static_cast<std::int64_t>(done);
+  }
+
+  // A thread's text for one window of frames, in memory.
+  struct Output {
+    std::FILE* stream = nullptr;
+    char* text = nullptr;
+    std::size_t size = 0;
+
+    void open() {
+      release();
+      stream = ::open_memstream(&text, &size);
+      if (stream == nullptr) {
+        throw std::bad_alloc();
+      }
+    }
+    void close() {
+      if (stream != nullptr) {
+        std::fclose(stream);
+        stream = nullptr;
+      }
+    }
+    void release() {
+      std::free(text);
+      text = nullptr;
+      size = 0;
+    }
+    ~Output() {
+      if (stream != nullptr) {
+        std::fclose(stream);
+      }
+      release();
+    }
+  };
+
+  int fd_;
+  std::string_view name_;
+  std::uint64_t size_;
+  const FrameOptions& options_;
+  const FrameWork& work_;
+  std::FILE* sink_;
+  const detail::AtomLine atom_;
+  detail::WorkerPool pool_;
+  Window window_;
+  LargeArrays large_;
+  std::vector<Arrays> arrays_;
+  std::vector<Failure> failures_;
+  std::vector<Output> outputs_;
+  std::vector<Task> tasks_;
+  std::uint64_t offset_ = 0;  // of the window, in the file
+  std::int64_t line_ = 1;     // number of the line at offset_
+  std::int64_t frames_ = 0;   // handed to the work so far
+};
+
+int thread_count(std::int32_t asked, bool regular, std::uint64_t size) {
+  if (asked == threads_default) {
+    asked = regular && size >= parallel_threshold ? 0 : 1;
+  }
+  if (!regular) {
+    return 1;  // pread needs a file with offsets
+  }
+  return asked == 0 ? detail::usable_cpus() : asked;
+}
+
+}  // namespace
+
+void read_frames(int fd, const std::string& name, const FrameOptions& options,
+                 const FrameWork& work, std::FILE* sink) {
+  struct stat info {};
+  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  const std::uint64_t size = regular ? static_cast<std::uint64_t>(info.st_size) : 0;
+  const int threads = thread_count(options.threads, regular, size);
+  if (threads > 1) {
+    const off_t start = ::lseek(fd, 0, SEEK_CUR);
+    ParallelFrames frames(fd, name, size, threads, options, work, sink);
+    frames.run(start < 0 ? 0 : static_cast<std::uint64_t>(start));
+    return;
+  }
+  FrameReader reader(fd, name);
+  Arrays a;
+  for (std::int64_t index = 0;
+       reader.next(a.symbols, a.masses, a.coords, options.natoms, options.ndim); ++index) {
+    work(a.view(index), sink);
+    if (!options.all_frames || std::ferror(sink)) {
+      break;
+    }
+  }
+}
+
+void read_frames(const std::string& path, const FrameOptions& options, const FrameWork& work,
+                 std::FILE* sink) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    detail::fail_system("open", path, errno);
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  read_frames(fd, path, options, work, sink);
+}
+
+}  // namespace rotor

@@ -1,0 +1,238 @@
+// read_frames on several threads gives what one thread gives, to the bit:
+// the same arrays, the same sums, the same text, the same first error.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "rotor/rotor.h"
+#include "scratch_dir.h"
+
+namespace {
+
+using ::testing::StartsWith;
+
+// Windows of a few kilobytes, so that small files are split many times and
+// lines and frames straddle every kind of boundary.
+constexpr std::size_t small_chunk = 4096;
+
+// One frame of `natoms` random atoms of mixed elements and isotopes.
+std::string random_frame(std::mt19937_64& rng, int natoms, bool wrong_count = false) {
+  static const char* const symbols[] = {"H", "C", "N", "O", "Cl", "13C", "D", "Br1", "S"};
+  std::string text = (wrong_count ? "junk" : std::to_string(natoms)) + "\nframe\n";
+  std::uniform_real_distribution<double> coordinate(-3.0, 3.0);
+  for (int k = 0; k < natoms; ++k) {
+    char line[120];
+    std::snprintf(line, sizeof line, "%s %.8f %.7f %.9f\n", symbols[rng() % 9], coordinate(rng),
+                  coordinate(rng), coordinate(rng));
+    text += line;
+  }
+  return text;
+}
+
+struct Result {
+  std::string text;                 // what the work wrote, in file order
+  std::string error;                // the message thrown, if any
+  std::vector<std::uint64_t> bits;  // centre and tensor of each frame
+};
+
+// Reads `path` on `threads` threads; the work writes each frame's index,
+// atom count and every coordinate, and keeps the bits of its sums.
+Result read_all(const std::string& path, std::int32_t threads, bool all_frames,
+                std::int32_t natoms = rotor::count_from_file) {
+  Result r;
+  rotor::FrameOptions options;
+  options.threads = threads;
+  options.all_frames = all_frames;
+  options.natoms = natoms;
+  options.chunk_bytes = small_chunk;
+  char* buffer = nullptr;
+  std::size_t size = 0;
+  std::FILE* sink = open_memstream(&buffer, &size);
+  std::vector<std::vector<std::uint64_t>> bits_of_frames;
+  std::mutex bits_mutex;
+  try {
+    rotor::read_frames(
+        path, options,
+        [&](const rotor::FrameView& f, std::FILE* out) {
+          std::fprintf(out, "%lld %d", static_cast<long long>(f.index), f.natoms);
+          for (std::int32_t k = 0; k < f.natoms; ++k) {
+            std::fprintf(out, " %c%a", f.symbols[k], f.masses[k]);
+            for (int j = 0; j < 3; ++j) {
+              std::fprintf(out, ",%a", f.coords[3 * k + j]);
+            }
+          }
+          double com[3];
+          double tensor[9];
+          rotor::calc_com(f.coords, f.masses, com, f.natoms, 3);
+          rotor::calc_tensor(f.masses, f.coords, com, tensor, f.natoms, 3);
+          std::vector<std::uint64_t> bits;
+          for (const double x : com) {
+            bits.push_back(std::bit_cast<std::uint64_t>(x));
+          }
+          for (const double x : tensor) {
+            bits.push_back(std::bit_cast<std::uint64_t>(x));
+          }
+          std::fputc('\n', out);
+          const std::lock_guard lock(bits_mutex);
+          if (bits_of_frames.size() <= static_cast<std::size_t>(f.index)) {
+            bits_of_frames.resize(static_cast<std::size_t>(f.index) + 1);
+          }
+          bits_of_frames[static_cast<std::size_t>(f.index)] = bits;
+        },
+        sink);
+  } catch (const rotor::Error& e) {
+    r.error = e.what();
+  }
+  std::fclose(sink);
+  r.text.assign(buffer, size);
+  std::free(buffer);
+  for (const auto& b : bits_of_frames) {
+    r.bits.insert(r.bits.end(), b.begin(), b.end());
+  }
+  return r;
+}
+
+void expect_same(const Result& a, const Result& b, const std::string& what) {
+  EXPECT_EQ(a.error, b.error) << what;
+  EXPECT_EQ(a.text, b.text) << what;
+  // After an error, other threads may have worked on later frames, whose
+  // text is dropped; their sums are compared only without one.
+  if (a.error.empty()) {
+    EXPECT_EQ(a.bits, b.bits) << what;
+  }
+}
+
+class ParallelRead : public ScratchTest {};
+
+TEST_F(ParallelRead, OneLargeFrameHasTheBitsOfOneThread) {
+  std::mt19937_64 rng(5);
+  const std::string path = write("large.xyz", random_frame(rng, 20000));
+  const Result one = read_all(path, 1, false);
+  ASSERT_EQ(one.error, "");
+  ASSERT_EQ(one.bits.size(), 12u);
+  for (const std::int32_t threads : {2, 7}) {
+    expect_same(read_all(path, threads, false), one, std::to_string(threads) + " threads");
+  }
+  // A given count smaller than the file's reads only that many atoms.
+  const Result first = read_all(path, 1, false, 777);
+  EXPECT_THAT(first.text, StartsWith("0 777 "));
+  expect_same(read_all(path, 7, false, 777), first, "777 atoms on 7 threads");
+}
+
+TEST_F(ParallelRead, FramesOfEverySizeInFileOrder) {
+  // Small frames, frames larger than a whole window, blank lines between
+  // them and after the last, and a last line without a newline.
+  std::mt19937_64 rng(9);
+  std::string text;
+  for (int f = 0; f < 300; ++f) {
+    text += random_frame(rng, f % 50 == 7 ? 3000 : 1 + static_cast<int>(rng() % 40));
+    if (f % 17 == 0) {
+      text += "\n  \n";
+    }
+  }
+  // Lines longer than a whole window: a title, and an atom line.
+  std::string long_lines = random_frame(rng, 2000);
+  long_lines.insert(long_lines.find('\n') + 1, std::string(100000, 't'));
+  long_lines.insert(long_lines.find('\n', 101000), std::string(100000, ' '));
+  text += long_lines;
+  text += random_frame(rng, 5);
+  text.pop_back();
+  const std::string path = write("ensemble.xyz", text);
+  const Result one = read_all(path, 1, true);
+  ASSERT_EQ(one.error, "");
+  for (const std::int32_t threads : {2, 3, 7, 16}) {
+    expect_same(read_all(path, threads, true), one, std::to_string(threads) + " threads");
+  }
+  expect_same(read_all(path, 7, false), read_all(path, 1, false), "the first frame only");
+}
+
+TEST_F(ParallelRead, GivenCountFramesIgnoreTheirCountLines) {
+  std::mt19937_64 rng(13);
+  std::string text;
+  for (int f = 0; f < 200; ++f) {
+    text += random_frame(rng, 30, f % 3 == 0);
+  }
+  const std::string path = write("counted.xyz", text);
+  const Result one = read_all(path, 1, true, 30);
+  ASSERT_EQ(one.error, "");
+  expect_same(read_all(path, 5, true, 30), one, "5 threads");
+}
+
+// The first error in file order, with the message and line one thread
+// gives, after the text of every frame before it.
+TEST_F(ParallelRead, FirstErrorInFileOrder) {
+  std::mt19937_64 rng(17);
+  const std::string big = random_frame(rng, 3000);
+  std::string many_errors = big;
+  // Bad lines in several chunks at once: the first one is reported.
+  for (const std::size_t at : {40000u, 70000u, 130000u}) {
+    const std::size_t line = many_errors.find('\n', at) + 1;
+    many_errors.insert(line, "Xx 0 0 0\n");
+  }
+  many_errors.replace(0, 4, "3003");
+
+  std::string frames;
+  for (int f = 0; f < 100; ++f) {
+    frames += random_frame(rng, 20);
+  }
+  const struct {
+    const char* name;
+    std::string text;
+    bool all_frames;
+  } cases[] = {
+      {"errors.xyz", many_errors, false},
+      {"count_too_large.xyz", "3500" + big.substr(4), false},
+      // The file ends in the middle of its last atom line.
+      {"truncated_line.xyz", big.substr(0, big.rfind('\n', big.size() - 2) + 1) + "C 0.5 1.5",
+       false},
+      {"bad_frame.xyz", frames + "2\nt\nH 0 0 0\nH 0 zero 1\n" + frames, true},
+      {"bad_count.xyz", frames + "two\nt\n" + frames, true},
+      {"truncated_frame.xyz", frames + big.substr(0, big.size() / 2), true},
+      {"empty.xyz", "", true},
+      {"junk_after.xyz", frames + "\n\nnot a frame\n", true},
+  };
+  for (const auto& c : cases) {
+    const std::string path = write(c.name, c.text);
+    const Result one = read_all(path, 1, c.all_frames);
+    ASSERT_NE(one.error, "") << c.name;
+    EXPECT_NE(one.text.empty(), c.all_frames && c.text.size() > 1000) << c.name;
+    for (const std::int32_t threads : {2, 7}) {
+      expect_same(read_all(path, threads, c.all_frames), one,
+                  std::string(c.name) + " on " + std::to_string(threads) + " threads");
+    }
+  }
+}
+
+TEST_F(ParallelRead, AFileThatShrinksIsAnError) {
+  std::mt19937_64 rng(21);
+  std::string text;
+  for (int f = 0; f < 400; ++f) {
+    text += random_frame(rng, 20);
+  }
+  const std::string path = write("shrinking.xyz", text);
+  rotor::FrameOptions options;
+  options.threads = 4;
+  options.all_frames = true;
+  options.chunk_bytes = small_chunk;
+  std::FILE* sink = std::tmpfile();
+  // The work on the first frame cuts the file while it is being read.
+  const auto cut = [&](const rotor::FrameView& f, std::FILE*) {
+    if (f.index == 0) {
+      ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(text.size() / 2)), 0);
+    }
+  };
+  EXPECT_THAT([&] { rotor::read_frames(path, options, cut, sink); },
+              ::testing::ThrowsMessage<rotor::Error>(::testing::StrEq(
+                  "cannot read '" + path + "': the file became shorter while it was read")));
+  std::fclose(sink);
+}
+
+}  // namespace
