@@ -12,9 +12,10 @@ build=${ROTCONST_FUZZ_BUILD:-build-fuzz}
 CXX=clang++ CC=clang cmake -S . -B "$build" -DROTCONST_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target fuzz_xyz >/dev/null
 
-# Each seed four ways (flags in byte 0, see fuzz_xyz.cpp): the count from the
+# Each seed five ways (flags in byte 0, see fuzz_xyz.cpp): the count from the
 # file; a count of 3 given (then the count as 4 bytes little-endian); every
-# frame from memory; every frame through a memfd in 5-byte blocks.
+# frame from memory; every frame through a memfd in 5-byte blocks; every
+# frame on three threads in chunks of a few bytes.
 seeds="$build/seeds"
 rm -rf "$seeds"
 mkdir -p "$seeds" "$build/corpus"
@@ -24,6 +25,7 @@ for f in tests/fixtures/* examples/*.xyz; do
   { printf '\1\3\0\0\0'; cat "$f"; } >"$seeds/count-$name"
   { printf '\2'; cat "$f"; } >"$seeds/frames-$name"
   { printf '\46'; cat "$f"; } >"$seeds/blocks-$name"
+  { printf '\76'; cat "$f"; } >"$seeds/threads-$name"
 done
 cp fuzz/regressions/* "$seeds/" 2>/dev/null || true
 
