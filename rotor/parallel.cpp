@@ -139,7 +139,9 @@ class Window {
         bytes_(new char[chunk_bytes_ * static_cast<std::size_t>(threads)]),
         newlines_(static_cast<std::size_t>(threads)),
         counts_(static_cast<std::size_t>(threads)),
-        got_(static_cast<std::size_t>(threads)) {}
+        got_(static_cast<std::size_t>(threads)) {
+    detail::advise_huge_pages(bytes_.get(), capacity());
+  }
 
   // Reads from `offset` on thread t of the pool, then lists the newlines of
   // the chunk, or with `count_only` just counts them, which is several
@@ -202,6 +204,7 @@ class Window {
   }
 
   const char* data() const { return bytes_.get(); }
+  std::size_t capacity() const { return chunk_bytes_ * got_.size(); }
   std::size_t length() const { return length_; }
   bool at_end() const { return at_end_; }
   int chunks() const { return static_cast<int>(newlines_.size()); }
@@ -295,6 +298,15 @@ class ParallelFrames {
   void run(std::uint64_t offset) {
     offset_ = offset;
     for (;;) {
+      if (surely_large()) {
+        if (!big_frame()) {
+          return;
+        }
+        if ((!options_.all_frames && frames_ > 0) || std::ferror(sink_)) {
+          return;
+        }
+        continue;
+      }
       load(offset_);
       const Walk walk = walk_window();
       if (!tasks_.empty()) {
@@ -341,6 +353,30 @@ class ParallelFrames {
     if (any_failure(failures_)) {
       rethrow_first(failures_);
     }
+  }
+
+  // Whether the frame at offset_ has more atoms than a window can hold
+  // lines, by its count line or the count given: then it goes straight to
+  // big_frame, without a window indexed for nothing.
+  bool surely_large() const {
+    std::int64_t natoms = options_.natoms;
+    if (natoms == count_from_file) {
+      char head[64];
+      const ssize_t got = ::pread(fd_, head, sizeof head, static_cast<off_t>(offset_));
+      const void* nl = got > 0 ? std::memchr(head, '\n', static_cast<std::size_t>(got)) : nullptr;
+      if (nl == nullptr) {
+        return false;
+      }
+      const std::optional<std::int32_t> count = parse_atom_count(trim_cr(
+          std::string_view(head, static_cast<std::size_t>(static_cast<const char*>(nl) - head))));
+      if (!count) {
+        return false;
+      }
+      natoms = *count;
+    }
+    // The shortest atom line, "H 0 0 0" and its newline.
+    const auto shortest = static_cast<std::uint64_t>(2 * options_.ndim + 2);
+    return static_cast<std::uint64_t>(natoms) * shortest > window_.capacity();
   }
 
   void load(std::uint64_t offset, bool count_only = false) {

@@ -7,7 +7,7 @@ namespace {
 
 // How often a thread looks for news before it sleeps: some tens of
 // microseconds.
-constexpr int spins = 20000;
+constexpr int spins = 2000;
 
 template <typename Ready>
 bool spin_until(Ready ready) {
