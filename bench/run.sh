@@ -7,6 +7,9 @@
 #   ensemble: --all-frames on a generated ensemble, in atoms per second
 #             against the large file, and against ASE (ase.io.iread and
 #             get_moments_of_inertia) on a smaller ensemble;
+#   threads:  one thread (-j1) against the default (one per CPU for these
+#             files) and against two CPUs (taskset), and the large file
+#             against wc -l;
 # then prints the ratios of the median times and rotconst's peak memory.
 # Usage: bench/run.sh [NATOMS [NFRAMES [ASE_NFRAMES]]]
 #        (defaults 10000000 atoms, about 480 MB; 1000000 frames of 10-60
@@ -36,18 +39,29 @@ hyperfine -N --style basic --warmup 200 --runs 3000 --export-csv "$work/startup.
   -n static-c build/bench/hello_static \
   -n rotconst "build/rotconst examples/water.xyz 3"
 hyperfine -N --style basic --warmup 1 --runs 10 --export-csv "$work/large.csv" \
-  -n rotconst "build/rotconst $big" \
+  -n rotconst "build/rotconst -j1 $big" \
   -n bare-parse "build/bench/bare_parse $big $natoms" \
   -n fgets-reader "build/bench/fgets_reader $big $natoms" \
-  -n all-frames "build/rotconst --all-frames $ensemble"
+  -n all-frames "build/rotconst -j1 --all-frames $ensemble"
+hyperfine -N --style basic --warmup 2 --runs 10 --export-csv "$work/threads.csv" \
+  -n wc-l "wc -l $big" \
+  -n large-default "build/rotconst $big" \
+  -n large-2cpu "taskset -c 0,1 build/rotconst $big" \
+  -n large-1 "build/rotconst -j1 $big" \
+  -n ensemble-default "build/rotconst -a $ensemble" \
+  -n ensemble-2cpu "taskset -c 0,1 build/rotconst -a $ensemble" \
+  -n ensemble-1 "build/rotconst -j1 -a $ensemble"
 hyperfine -N --style basic --warmup 1 --runs 3 --export-csv "$work/ase.csv" \
-  -n rotconst "build/rotconst --all-frames $small_ensemble" \
+  -n rotconst "build/rotconst -j1 --all-frames $small_ensemble" \
   -n ase "/usr/bin/python3 bench/ase_frames.py $small_ensemble"
 
 median() { awk -F, -v name="$2" '$1 == name { print $4 }' "$1"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-rss_kb=$(/usr/bin/time -f %M build/rotconst "$big" 2>&1 >/dev/null | tail -n 1)
+rss_kb=$(/usr/bin/time -f %M build/rotconst -j1 "$big" 2>&1 >/dev/null | tail -n 1)
 limit_kb=$(( (33 * natoms + 24 * 1024 * 1024) / 1024 ))
+rss_threads_kb=$(/usr/bin/time -f %M build/rotconst "$big" 2>&1 >/dev/null | tail -n 1)
+limit_threads_kb=$(( (33 * natoms + 64 * 1024 * 1024) / 1024 ))
+t() { median "$work/threads.csv" "$1"; }
 # Time per atom of the ensemble over time per atom of the large file.
 per_atom=$(awk -v te="$(median "$work/large.csv" all-frames)" -v ne="$ensemble_atoms" \
   -v tb="$(median "$work/large.csv" rotconst)" -v nb="$natoms" \
@@ -60,4 +74,10 @@ echo "  large file, fgets reader / rotconst:    $(ratio "$(median "$work/large.c
 echo "  large file, rotconst / bare parse loop: $(ratio "$(median "$work/large.csv" rotconst)" "$(median "$work/large.csv" bare-parse)")   (target <= 1.3)"
 echo "  ensemble of $nframes frames ($ensemble_atoms atoms), time per atom against the large file: $per_atom   (target <= 1.3)"
 echo "  ensemble of $ase_frames frames, ASE / rotconst: $(ratio "$(median "$work/ase.csv" ase)" "$(median "$work/ase.csv" rotconst)")   (target >= 200)"
-echo "peak RSS of rotconst: $rss_kb KiB, limit 33 B/atom + 24 MiB = $limit_kb KiB"
+echo "threads ($(nproc) CPUs):"
+echo "  large file, default threads / wc -l:    $(ratio "$(t large-default)" "$(t wc-l)")   (target <= 2.5)"
+echo "  ensemble, -j1 / default threads:        $(ratio "$(t ensemble-1)" "$(t ensemble-default)")   (target >= 5)"
+echo "  large file on 2 CPUs, -j1 / threads:    $(ratio "$(t large-1)" "$(t large-2cpu)")   (target >= 1)"
+echo "  ensemble on 2 CPUs, -j1 / threads:      $(ratio "$(t ensemble-1)" "$(t ensemble-2cpu)")   (target >= 1)"
+echo "peak RSS of rotconst -j1: $rss_kb KiB, limit 33 B/atom + 24 MiB = $limit_kb KiB"
+echo "peak RSS of rotconst, default threads: $rss_threads_kb KiB, limit 33 B/atom + 64 MiB = $limit_threads_kb KiB"

@@ -5,8 +5,8 @@
 namespace rotor::detail {
 namespace {
 
-// How often a thread looks for news before it sleeps: some tens of
-// microseconds.
+// How often a thread looks for news before it sleeps: up to about a
+// hundred microseconds.
 constexpr int spins = 2000;
 
 template <typename Ready>
