@@ -235,6 +235,11 @@ class Window {
 class NewlineCursor {
  public:
   explicit NewlineCursor(const Window& w) : w_(&w) { settle(); }
+  // At newline `index` of chunk `chunk`.
+  NewlineCursor(const Window& w, int chunk, std::size_t index)
+      : w_(&w), chunk_(chunk), index_(index) {
+    settle();
+  }
 
   bool done() const { return chunk_ == w_->chunks(); }
   // Position of the current newline; done() must be false.
@@ -290,15 +295,18 @@ class ParallelFrames {
         sink_(sink),
         atom_(name, options.ndim),
         pool_(threads),
-        window_(fd, name, size, threads, options.chunk_bytes),
+        window_(std::make_unique<Window>(fd, name, size, threads, options.chunk_bytes)),
         arrays_(static_cast<std::size_t>(threads)),
         failures_(static_cast<std::size_t>(threads)),
-        outputs_(static_cast<std::size_t>(threads)) {}
+        outputs_(static_cast<std::size_t>(threads)),
+        guesses_(static_cast<std::size_t>(threads)),
+        guessed_tasks_(static_cast<std::size_t>(threads)) {}
 
   void run(std::uint64_t offset) {
     offset_ = offset;
+    bool loaded = false;  // whether window_ already holds the window at offset_
     for (;;) {
-      if (surely_large()) {
+      if (!loaded && surely_large()) {
         if (!big_frame()) {
           return;
         }
@@ -307,10 +315,22 @@ class ParallelFrames {
         }
         continue;
       }
-      load(offset_);
+      if (!loaded) {
+        load(offset_);
+      }
+      loaded = false;
+      if (options_.all_frames && options_.natoms == count_from_file) {
+        on_all_threads([&](int t) { guess_frames(t); });
+      }
       const Walk walk = walk_window();
       if (!tasks_.empty()) {
-        run_tasks();
+        // While the frames are worked on, the next window is read.
+        const bool more = walk.stop == Stop::window;
+        run_tasks(more ? std::optional<std::uint64_t>(offset_ + walk.consumed) : std::nullopt);
+        if (more) {
+          std::swap(window_, next_);
+          loaded = true;
+        }
       }
       if (walk.stop == Stop::big_frame) {
         if (!big_frame()) {
@@ -376,100 +396,183 @@ class ParallelFrames {
     }
     // The shortest atom line, "H 0 0 0" and its newline.
     const auto shortest = static_cast<std::uint64_t>(2 * options_.ndim + 2);
-    return static_cast<std::uint64_t>(natoms) * shortest > window_.capacity();
+    return static_cast<std::uint64_t>(natoms) * shortest > window_->capacity();
   }
 
   void load(std::uint64_t offset, bool count_only = false) {
-    on_all_threads([&](int t) { window_.load_chunk(t, offset, count_only); });
-    window_.finish_load();
+    on_all_threads([&](int t) { window_->load_chunk(t, offset, count_only); });
+    window_->finish_load();
+  }
+
+  // Where a walk over the frames of a window stands: at a line start, with
+  // the cursor at the newline that ends that line.
+  struct Place {
+    NewlineCursor cursor;
+    std::size_t pos;
+    std::int64_t line;
+  };
+  enum class Step { frame, end, incomplete };
+
+  // Finds the frame at `at` (after blank lines, unless it is the first of
+  // the file), appends it to `out` and moves past it: Step::frame. At the
+  // end of the input, appends what is left, which fails as one thread would
+  // fail on it, if anything is: Step::end. Step::incomplete: the window ends
+  // before the frame does.
+  Step step(Place& at, bool first, std::vector<Task>& out) const {
+    const std::size_t length = window_->length();
+    const bool at_end = window_->at_end();
+    NewlineCursor& cursor = at.cursor;
+    while (!first) {
+      if (cursor.done()) {
+        if (!at_end) {
+          return Step::incomplete;
+        }
+        if (!is_blank(window_->text(at.pos, length))) {
+          break;  // a last line with no newline
+        }
+        at.pos = length;
+        return Step::end;
+      }
+      if (!is_blank(window_->text(at.pos, cursor.at()))) {
+        break;
+      }
+      at.pos = cursor.at() + 1;
+      ++at.line;
+      cursor.skip(1);
+    }
+    // The count line, and from it the newline that ends the frame.
+    std::int64_t natoms = options_.natoms;
+    if (natoms == count_from_file) {
+      if (cursor.done()) {
+        if (!at_end) {
+          return Step::incomplete;
+        }
+        out.push_back({at.pos, length, at.line, first, 0});
+        at.pos = length;
+        return Step::end;
+      }
+      const std::optional<std::int32_t> count =
+          parse_atom_count(trim_cr(window_->text(at.pos, cursor.at())));
+      if (!count) {
+        out.push_back({at.pos, cursor.at() + 1, at.line, first, 0});  // fails on its count line
+        return Step::end;
+      }
+      natoms = *count;
+    }
+    NewlineCursor frame_end = cursor;
+    if (!frame_end.skip(static_cast<std::size_t>(natoms) + 1) || frame_end.done()) {
+      if (!at_end) {
+        return Step::incomplete;
+      }
+      // The file ends inside the frame, or with its last line unended.
+      out.push_back({at.pos, length, at.line, first, 0});
+      at.pos = length;
+      return Step::end;
+    }
+    const std::size_t end = frame_end.at() + 1;
+    out.push_back({at.pos, end, at.line, first, 0});
+    at.pos = end;
+    at.line += natoms + 2;
+    at.cursor = frame_end;
+    at.cursor.skip(1);
+    return Step::frame;
+  }
+
+  // On thread t, while the window is indexed: from the first line of chunk
+  // t that reads as a count, the frames that follow, as if a frame began
+  // there. The walk over the window adopts them where it finds a frame
+  // beginning where one of them does, since from a frame's start the frames
+  // that follow are always the same; otherwise it walks on by itself.
+  void guess_frames(int t) {
+    std::vector<Guess>& guesses = guesses_[static_cast<std::size_t>(t)];
+    guesses.clear();
+    if (t == 0 || window_->newlines(t).empty()) {
+      return;
+    }
+    const std::size_t chunk_end = window_->chunk_begin(t + 1);
+    Place at{NewlineCursor(*window_, t, 1), window_->newlines(t)[0] + 1, 0};
+    // A count line is a bare integer; atom lines never are, titles rarely.
+    while (!at.cursor.done() && at.pos < chunk_end &&
+           !parse_atom_count(trim_cr(window_->text(at.pos, at.cursor.at())))) {
+      at.pos = at.cursor.at() + 1;
+      ++at.line;
+      at.cursor.skip(1);
+    }
+    std::vector<Task>& frames = guessed_tasks_[static_cast<std::size_t>(t)];
+    frames.clear();
+    while (at.pos < chunk_end) {
+      const std::size_t begin = at.pos;
+      const std::int64_t line = at.line;
+      if (step(at, false, frames) != Step::frame) {
+        break;
+      }
+      guesses.push_back({begin, line, at});
+    }
   }
 
   // Splits the window into whole frames, from its start.
   Walk walk_window() {
     tasks_.clear();
-    const std::size_t length = window_.length();
-    const bool at_end = window_.at_end();
-    NewlineCursor cursor(window_);
-    std::size_t pos = 0;
-    std::int64_t line = line_;
+    Place at{NewlineCursor(*window_), 0, line_};
     Walk walk{Stop::window};
     const auto finish = [&](Stop stop) {
       walk.stop = stop;
-      walk.consumed = pos;
-      walk.lines = line - line_;
+      walk.consumed = at.pos;
+      walk.lines = at.line - line_;
       return walk;
     };
-    const bool wanted_all = options_.all_frames;
+    int chunk = 0;  // the chunk whose guesses were looked at last
     for (;;) {
-      if (!wanted_all && frames_ + static_cast<std::int64_t>(tasks_.size()) > 0) {
+      if (!options_.all_frames && frames_ + static_cast<std::int64_t>(tasks_.size()) > 0) {
         return finish(Stop::end);
       }
+      adopt_guesses(at, chunk);
       const bool first = frames_ == 0 && tasks_.empty();
-      // Blank lines before any frame but the first are passed over.
-      while (!first) {
-        if (cursor.done()) {
-          if (!at_end) {
-            return finish(tasks_.empty() ? Stop::big_frame : Stop::window);
-          }
-          if (!is_blank(window_.text(pos, length))) {
-            break;  // a last line with no newline
-          }
-          pos = length;
-          return finish(Stop::end);
-        }
-        if (!is_blank(window_.text(pos, cursor.at()))) {
-          break;
-        }
-        pos = cursor.at() + 1;
-        ++line;
-        cursor.skip(1);
+      const std::size_t before = tasks_.size();
+      const Step result = step(at, first, tasks_);
+      for (std::size_t i = before; i < tasks_.size(); ++i) {
+        tasks_[i].index = frames_ + static_cast<std::int64_t>(i);
       }
-      // The count line, and from it the newline that ends the frame.
-      std::int64_t natoms = options_.natoms;
-      if (natoms == count_from_file) {
-        if (cursor.done()) {
-          if (!at_end) {
-            return finish(tasks_.empty() ? Stop::big_frame : Stop::window);
-          }
-          add_task(pos, length, line, first);  // fails as one thread would
-          pos = length;
-          return finish(Stop::end);
-        }
-        const std::optional<std::int32_t> count =
-            parse_atom_count(trim_cr(window_.text(pos, cursor.at())));
-        if (!count) {
-          add_task(pos, cursor.at() + 1, line, first);  // fails on its count line
-          return finish(Stop::end);
-        }
-        natoms = *count;
-      }
-      NewlineCursor frame_end = cursor;
-      if (!frame_end.skip(static_cast<std::size_t>(natoms) + 1) || frame_end.done()) {
-        if (!at_end) {
-          return finish(tasks_.empty() ? Stop::big_frame : Stop::window);
-        }
-        // The file ends inside the frame, or with its last line unended.
-        add_task(pos, length, line, first);
-        pos = length;
+      if (result == Step::end) {
         return finish(Stop::end);
       }
-      const std::size_t end = frame_end.at() + 1;
-      add_task(pos, end, line, first);
-      pos = end;
-      line += natoms + 2;
-      cursor = frame_end;
-      cursor.skip(1);
+      if (result == Step::incomplete) {
+        return finish(tasks_.empty() ? Stop::big_frame : Stop::window);
+      }
     }
   }
 
-  void add_task(std::size_t begin, std::size_t end, std::int64_t line, bool first) {
-    tasks_.push_back({begin, end, line, first, frames_ + static_cast<std::int64_t>(tasks_.size())});
+  // Where the walk has come into a later chunk at the start of a frame that
+  // the chunk's guesses also begin, takes their frames up to the last.
+  void adopt_guesses(Place& at, int& chunk) {
+    while (chunk + 1 < window_->chunks() && at.pos >= window_->chunk_begin(chunk + 1)) {
+      ++chunk;
+      const std::vector<Guess>& guesses = guesses_[static_cast<std::size_t>(chunk)];
+      const auto found =
+          std::lower_bound(guesses.begin(), guesses.end(), at.pos,
+                           [](const Guess& g, std::size_t pos) { return g.begin < pos; });
+      if (found == guesses.end() || found->begin != at.pos) {
+        continue;
+      }
+      const std::vector<Task>& frames = guessed_tasks_[static_cast<std::size_t>(chunk)];
+      const auto first = static_cast<std::size_t>(found - guesses.begin());
+      const std::int64_t shift = at.line - found->line;
+      for (std::size_t i = first; i < guesses.size(); ++i) {
+        Task task = frames[i];
+        task.first_line += shift;
+        task.index = frames_ + static_cast<std::int64_t>(tasks_.size());
+        tasks_.push_back(task);
+      }
+      at = guesses.back().after;
+      at.line += shift;
+    }
   }
 
   // Each thread takes the frames that start in its share of the window's
   // bytes, in order, writing their text to a stream of its own; the streams
-  // then go out in thread order, which is file order.
-  void run_tasks() {
+  // then go out in thread order, which is file order. With `next`, each
+  // thread then reads its chunk of the window at that offset into next_.
+  void run_tasks(std::optional<std::uint64_t> next) {
     const std::size_t bytes = tasks_.back().end;
     const auto threads = static_cast<std::size_t>(pool_.size());
     std::vector<std::size_t> first_task(threads + 1, tasks_.size());
@@ -484,6 +587,10 @@ class ParallelFrames {
     for (Failure& f : failures_) {
       f = Failure{};
     }
+    if (next && !next_) {
+      next_ = std::make_unique<Window>(fd_, name_, size_, pool_.size(), options_.chunk_bytes);
+    }
+    std::vector<Failure> load_failures(threads);
     pool_.run([&](int t) {
       const auto k = static_cast<std::size_t>(t);
       Output& out = outputs_[k];
@@ -498,6 +605,13 @@ class ParallelFrames {
         failures_[k].keep(line, std::current_exception());
       }
       out.close();
+      if (next) {
+        try {
+          next_->load_chunk(t, *next, false);
+        } catch (...) {
+          load_failures[k].keep(t + 1, std::current_exception());
+        }
+      }
     });
     // What was written before the first failure goes out before it.
     for (std::size_t k = 0; k < threads; ++k) {
@@ -508,10 +622,16 @@ class ParallelFrames {
       }
     }
     frames_ += static_cast<std::int64_t>(tasks_.size());
+    if (next) {
+      if (any_failure(load_failures)) {
+        rethrow_first(load_failures);
+      }
+      next_->finish_load();
+    }
   }
 
   void run_task(const Task& task, Arrays& a, std::FILE* out) {
-    const std::string_view text = window_.text(task.begin, task.end);
+    const std::string_view text = window_->text(task.begin, task.end);
     detail::LineSource lines(text, task.first_line);
     detail::read_frame(lines, name_, a.symbols, a.masses, a.coords, options_.natoms, options_.ndim,
                        text.size(), task.first_frame);
@@ -562,14 +682,14 @@ class ParallelFrames {
     std::vector<std::size_t> ends(static_cast<std::size_t>(pool_.size()));
     while (done < wanted) {
       load(offset_, true);
-      const int chunks = window_.chunks();
+      const int chunks = window_->chunks();
       std::vector<std::size_t> base(static_cast<std::size_t>(chunks) + 1, done);
       for (int t = 0; t < chunks; ++t) {
         base[static_cast<std::size_t>(t) + 1] =
-            base[static_cast<std::size_t>(t)] + window_.newline_count(t);
+            base[static_cast<std::size_t>(t)] + window_->newline_count(t);
       }
       const std::size_t complete = base.back() - done;
-      if (complete == 0 && !window_.at_end()) {
+      if (complete == 0 && !window_->at_end()) {
         // One line longer than the whole window: read it alone.
         if (::lseek(fd_, static_cast<off_t>(offset_), SEEK_SET) < 0) {
           detail::fail_system("read", name_, errno);
@@ -593,21 +713,22 @@ class ParallelFrames {
         const auto k = static_cast<std::size_t>(t);
         ends[k] = 0;
         const std::size_t k0 = base[k];
-        const std::size_t lines = std::min(window_.newline_count(t), wanted - std::min(wanted, k0));
+        const std::size_t lines =
+            std::min(window_->newline_count(t), wanted - std::min(wanted, k0));
         if (lines == 0) {
           return;
         }
-        const char* data = window_.data();
-        const std::size_t begin = window_.chunk_begin(t);
+        const char* data = window_->data();
+        const std::size_t begin = window_->chunk_begin(t);
         const void* before = begin == 0 ? nullptr : ::memrchr(data, '\n', begin);
         std::size_t start =
             before ? static_cast<std::size_t>(static_cast<const char*>(before) - data) + 1 : 0;
         for (std::size_t j = 0; j < lines; ++j) {
           const auto* nl =
-              static_cast<const char*>(std::memchr(data + start, '\n', window_.length() - start));
+              static_cast<const char*>(std::memchr(data + start, '\n', window_->length() - start));
           const auto stop = static_cast<std::size_t>(nl - data);
           try {
-            parse_line(window_.text(start, stop), k0 + j);
+            parse_line(window_->text(start, stop), k0 + j);
           } catch (...) {
             failures_[k].keep(line_ + static_cast<std::int64_t>(k0 + j), std::current_exception());
             return;
@@ -622,14 +743,14 @@ class ParallelFrames {
       const std::size_t taken = std::min(complete, wanted - done);
       const std::size_t after = *std::max_element(ends.begin(), ends.end());  // window bytes taken
       done += taken;
-      if (done < wanted && window_.at_end()) {
+      if (done < wanted && window_->at_end()) {
         // A last line with no newline.
         std::size_t end = after;
-        if (end < window_.length()) {
+        if (end < window_->length()) {
           make_room(done + 1);
-          parse_line(window_.text(end, window_.length()), done);
+          parse_line(window_->text(end, window_->length()), done);
           ++done;
-          end = window_.length();
+          end = window_->length();
         }
         offset_ += end;
         if (done < wanted) {
@@ -683,12 +804,23 @@ class ParallelFrames {
   std::FILE* sink_;
   const detail::AtomLine atom_;
   detail::WorkerPool pool_;
-  Window window_;
+  std::unique_ptr<Window> window_;  // the window at offset_
+  std::unique_ptr<Window> next_;    // the one after it, read while frames are worked on
   LargeArrays large_;
   std::vector<Arrays> arrays_;
   std::vector<Failure> failures_;
   std::vector<Output> outputs_;
   std::vector<Task> tasks_;
+  // Frames guessed on each thread while its chunk is indexed: where each
+  // begins, the line it begins on counted from the guess's start, and
+  // where the walk stands after it.
+  struct Guess {
+    std::size_t begin;
+    std::int64_t line;
+    Place after;
+  };
+  std::vector<std::vector<Guess>> guesses_;
+  std::vector<std::vector<Task>> guessed_tasks_;
   std::uint64_t offset_ = 0;  // of the window, in the file
   std::int64_t line_ = 1;     // number of the line at offset_
   std::int64_t frames_ = 0;   // handed to the work so far

@@ -24,9 +24,10 @@ using ::testing::StartsWith;
 constexpr std::size_t small_chunk = 4096;
 
 // One frame of `natoms` random atoms of mixed elements and isotopes.
-std::string random_frame(std::mt19937_64& rng, int natoms, bool wrong_count = false) {
+std::string random_frame(std::mt19937_64& rng, int natoms, bool wrong_count = false,
+                         const std::string& title = "frame") {
   static const char* const symbols[] = {"H", "C", "N", "O", "Cl", "13C", "D", "Br1", "S"};
-  std::string text = (wrong_count ? "junk" : std::to_string(natoms)) + "\nframe\n";
+  std::string text = (wrong_count ? "junk" : std::to_string(natoms)) + "\n" + title + "\n";
   std::uniform_real_distribution<double> coordinate(-3.0, 3.0);
   for (int k = 0; k < natoms; ++k) {
     char line[120];
@@ -152,6 +153,22 @@ TEST_F(ParallelRead, FramesOfEverySizeInFileOrder) {
     expect_same(read_all(path, threads, true), one, std::to_string(threads) + " threads");
   }
   expect_same(read_all(path, 7, false), read_all(path, 1, false), "the first frame only");
+}
+
+TEST_F(ParallelRead, TitlesThatReadAsCountsMisleadNoThread) {
+  // Threads guess where frames begin in their chunks from lines that read
+  // as counts; titles that do too must not change what is read.
+  std::mt19937_64 rng(29);
+  std::string text;
+  for (int f = 0; f < 400; ++f) {
+    text += random_frame(rng, 1 + f % 9, false, std::to_string(f % 4 == 0 ? 2 : 1 + f % 9));
+  }
+  const std::string path = write("titles.xyz", text);
+  const Result one = read_all(path, 1, true);
+  ASSERT_EQ(one.error, "");
+  for (const std::int32_t threads : {2, 5, 9}) {
+    expect_same(read_all(path, threads, true), one, std::to_string(threads) + " threads");
+  }
 }
 
 TEST_F(ParallelRead, GivenCountFramesIgnoreTheirCountLines) {
