@@ -13,6 +13,14 @@ namespace rotor::detail {
 // vanishes against parsing; the buffer grows only for longer lines.
 inline constexpr std::size_t block_size = std::size_t{1} << 20;
 
+// A line without the CR of a CRLF line end.
+inline std::string_view without_cr(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') {
+    line.remove_suffix(1);
+  }
+  return line;
+}
+
 // A line is returned without its newline and without the CR of a CRLF line
 // end, and stays valid until the next call. Nothing is allocated per line.
 class LineSource {
@@ -65,10 +73,7 @@ class LineSource {
 
  private:
   static std::string_view trim_cr(const char* begin, const char* end) {
-    if (end != begin && end[-1] == '\r') {
-      --end;
-    }
-    return {begin, static_cast<std::size_t>(end - begin)};
+    return without_cr({begin, static_cast<std::size_t>(end - begin)});
   }
 
   // Moves the unread rest to the front, grows the buffer if a line fills it,

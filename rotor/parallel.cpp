@@ -31,16 +31,8 @@ using detail::fail;
 // Below this size one thread reads a file faster than several start up.
 constexpr std::uint64_t parallel_threshold = std::uint64_t{32} << 20;
 
-bool is_blank(std::string_view line) {
-  return line.find_first_not_of(" \t\r") == std::string_view::npos;
-}
-
-std::string_view trim_cr(std::string_view line) {
-  if (!line.empty() && line.back() == '\r') {
-    line.remove_suffix(1);
-  }
-  return line;
-}
+using detail::is_blank;
+using detail::without_cr;  // lines of the window as the line source gives them
 
 // The arrays of one frame, reused from frame to frame.
 struct Arrays {
@@ -387,7 +379,7 @@ class ParallelFrames {
       if (nl == nullptr) {
         return false;
       }
-      const std::optional<std::int32_t> count = parse_atom_count(trim_cr(
+      const std::optional<std::int32_t> count = parse_atom_count(without_cr(
           std::string_view(head, static_cast<std::size_t>(static_cast<const char*>(nl) - head))));
       if (!count) {
         return false;
@@ -427,13 +419,13 @@ class ParallelFrames {
         if (!at_end) {
           return Step::incomplete;
         }
-        if (!is_blank(window_->text(at.pos, length))) {
+        if (!is_blank(without_cr(window_->text(at.pos, length)))) {
           break;  // a last line with no newline
         }
         at.pos = length;
         return Step::end;
       }
-      if (!is_blank(window_->text(at.pos, cursor.at()))) {
+      if (!is_blank(without_cr(window_->text(at.pos, cursor.at())))) {
         break;
       }
       at.pos = cursor.at() + 1;
@@ -452,7 +444,7 @@ class ParallelFrames {
         return Step::end;
       }
       const std::optional<std::int32_t> count =
-          parse_atom_count(trim_cr(window_->text(at.pos, cursor.at())));
+          parse_atom_count(without_cr(window_->text(at.pos, cursor.at())));
       if (!count) {
         out.push_back({at.pos, cursor.at() + 1, at.line, first, 0});  // fails on its count line
         return Step::end;
@@ -493,7 +485,7 @@ class ParallelFrames {
     Place at{NewlineCursor(*window_, t, 1), window_->newlines(t)[0] + 1, 0};
     // A count line is a bare integer; atom lines never are, titles rarely.
     while (!at.cursor.done() && at.pos < chunk_end &&
-           !parse_atom_count(trim_cr(window_->text(at.pos, at.cursor.at())))) {
+           !parse_atom_count(without_cr(window_->text(at.pos, at.cursor.at())))) {
       at.pos = at.cursor.at() + 1;
       ++at.line;
       at.cursor.skip(1);
@@ -676,7 +668,7 @@ class ParallelFrames {
     make_room(std::min(wanted, detail::atoms_room(left, options_.ndim)));
     const auto stride = static_cast<std::size_t>(options_.ndim);
     const auto parse_line = [&](std::string_view line, std::size_t k) {
-      atom_.parse(trim_cr(line), line_ + static_cast<std::int64_t>(k), large_.symbols()[k],
+      atom_.parse(without_cr(line), line_ + static_cast<std::int64_t>(k), large_.symbols()[k],
                   large_.masses()[k], large_.coords() + k * stride);
     };
     std::vector<std::size_t> ends(static_cast<std::size_t>(pool_.size()));

@@ -30,10 +30,6 @@ std::size_t max_atoms_in(std::uint64_t bytes, std::int32_t ndim) {
 // Without a known size, arrays start this large and double as atoms arrive.
 constexpr std::size_t initial_atoms = std::size_t{1} << 16;
 
-bool is_blank(std::string_view line) {
-  return line.find_first_not_of(" \t") == std::string_view::npos;
-}
-
 // Sizes an array before its pages are first touched, and asks for huge
 // pages: filling hundreds of megabytes in 4 KiB pages costs the kernel
 // several times more than the parsing that fills them. Capacity is kept, so

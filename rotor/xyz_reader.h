@@ -41,6 +41,11 @@ std::size_t atoms_room(std::uint64_t bytes, std::int32_t ndim);
 // more than the parsing that fills them.
 void advise_huge_pages(void* data, std::size_t bytes);
 
+// Empty, or blanks alone: what may stand between frames and after the last.
+inline bool is_blank(std::string_view line) {
+  return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
 inline const char* skip_spaces(const char* p, const char* end) {
   while (p != end && *p == ' ') {
     ++p;

@@ -215,6 +215,8 @@ TEST_F(ParallelRead, FirstErrorInFileOrder) {
       {"truncated_frame.xyz", frames + big.substr(0, big.size() / 2), true},
       {"empty.xyz", "", true},
       {"junk_after.xyz", frames + "\n\nnot a frame\n", true},
+      // Blank but for a CR that does not end it: not a blank line.
+      {"cr_inside.xyz", frames + " \r \n" + frames, true},
   };
   for (const auto& c : cases) {
     const std::string path = write(c.name, c.text);
