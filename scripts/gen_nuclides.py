@@ -119,8 +119,9 @@ def main():
         raise SystemExit(f"the table ends at element {max_z}, rotor expects 118")
     w("const char* const element_symbols[max_z + 1] = {")
     w('    "",')
-    for z in range(1, max_z + 1):
-        w(f'    "{symbols[z]}",  // {z}')
+    for z in range(1, max_z + 1, 10):
+        w("    " + " ".join(f'"{symbols[y]}",' for y in range(z, min(z + 10, max_z + 1))) +
+          f"  // {z}")
     w("};")
     w("")
     w("const NuclideRow nuclides[] = {")
@@ -138,11 +139,16 @@ def main():
         else:
             best = max(a_list, key=lambda a: (nuclides[(z, a)][2], -a))
         default[z] = best
+        # Three nuclides a line, after a line that names the element.
+        w(f"    // {z} {symbols[z]}, A = {a_list[0]} to {a_list[-1]}")
+        cells = []
         for a in a_list:
             abundance = nuclides[(z, a)][1] or "0"
             abundance += "" if "." in abundance else ".0"
-            w(f"    {{{masses[(z, a)]!r}, {abundance}}},  // {a}{symbols[z]}")
+            cells.append(f"{{{masses[(z, a)]!r}, {abundance}}},")
             rows += 1
+        for k in range(0, len(cells), 3):
+            w("    " + " ".join(cells[k:k + 3]))
     w("};")
     w("")
     w("const ElementRow elements[max_z + 1] = {")
