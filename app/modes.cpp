@@ -61,6 +61,11 @@ int run_constants(const Options& options) {
   // Lines go out as frames are done, so a long trajectory streams; a failed
   // write stops the reading.
   if (options.file == "-") {
+    // Standard input is most often a pipe: by default one thread, even
+    // when it is a regular file.
+    if (frames.threads == rotor::threads_default) {
+      frames.threads = 1;
+    }
     rotor::read_frames(STDIN_FILENO, stdin_name, frames, work);
   } else {
     rotor::read_frames(options.file, frames, work);
