@@ -667,9 +667,14 @@ class ParallelFrames {
     };
     make_room(std::min(wanted, detail::atoms_room(left, options_.ndim)));
     const auto stride = static_cast<std::size_t>(options_.ndim);
-    const auto parse_line = [&](std::string_view line, std::size_t k) {
-      atom_.parse(without_cr(line), line_ + static_cast<std::int64_t>(k), large_.symbols()[k],
+    // A line as the line source gives it, without its CR.
+    const auto parse_trimmed = [&](std::string_view line, std::size_t k) {
+      atom_.parse(line, line_ + static_cast<std::int64_t>(k), large_.symbols()[k],
                   large_.masses()[k], large_.coords() + k * stride);
+    };
+    // A line of the window, which still has it.
+    const auto parse_line = [&](std::string_view line, std::size_t k) {
+      parse_trimmed(without_cr(line), k);
     };
     std::vector<std::size_t> ends(static_cast<std::size_t>(pool_.size()));
     while (done < wanted) {
@@ -690,7 +695,7 @@ class ParallelFrames {
         std::string_view line;
         lines.next(line);
         make_room(done + 1);
-        parse_line(line, done);
+        parse_trimmed(line, done);
         offset_ += lines.consumed();
         ++done;
         continue;

@@ -215,6 +215,9 @@ TEST_F(ParallelRead, FirstErrorInFileOrder) {
       {"truncated_frame.xyz", frames + big.substr(0, big.size() / 2), true},
       {"empty.xyz", "", true},
       {"junk_after.xyz", frames + "\n\nnot a frame\n", true},
+      // A line longer than a window, read alone, with a CR that is not the
+      // line end's: it stays, and the coordinate before it is bad.
+      {"long_line_two_crs.xyz", "1\nt\nC 0 0" + std::string(40000, ' ') + "0.5\r\r\n", false},
       // Blank but for a CR that does not end it: not a blank line.
       {"cr_inside.xyz", frames + " \r \n" + frames, true},
   };
