@@ -17,8 +17,12 @@ case $1 in
     ;;
   options)
     missing=0
-    for option in $("$3" --help | grep -oE -- '--[a-z][a-z0-9-]+' | sort -u); do
-      if ! sed 's/\\-/-/g' "$manual" | grep -qF -- "$option"; then
+    # Read whole first: grep -q in a pipe may stop its writer with SIGPIPE,
+    # which pipefail would count as a miss.
+    text=$(sed 's/\\-/-/g' "$manual")
+    options=$("$3" --help)
+    for option in $(grep -oE -- '--[a-z][a-z0-9-]+' <<<"$options" | sort -u); do
+      if ! grep -qF -- "$option" <<<"$text"; then
         echo "the manual does not mention $option"
         missing=1
       fi
