@@ -1,10 +1,5 @@
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-
-#include "rotor/fail.h"
 #include "rotor/line_source.h"
 #include "rotor/rotor.h"
 #include "rotor/xyz_reader.h"
@@ -14,46 +9,30 @@ namespace rotor {
 struct FrameReader::State {
   State(std::string_view text, std::string source_name)
       : name(std::move(source_name)), lines(text), size(text.size()) {}
-  State(int descriptor, bool owned, std::string source_name, std::size_t block)
-      : name(std::move(source_name)), fd(descriptor), owns_fd(owned), lines(fd, name, block) {
+  State(int fd, std::string source_name, std::size_t block,
+        std::unique_ptr<detail::OpenFile> opened = nullptr)
+      : name(std::move(source_name)), file(std::move(opened)), lines(fd, name, block) {
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
       size = static_cast<std::uint64_t>(info.st_size);
     }
   }
-  State(const State&) = delete;
-  State& operator=(const State&) = delete;
-  ~State() {
-    if (owns_fd) {
-      ::close(fd);
-    }
-  }
 
   std::string name;
-  int fd = -1;
-  bool owns_fd = false;
+  std::unique_ptr<detail::OpenFile> file;  // when the reader opened it
   detail::LineSource lines;
   std::optional<std::uint64_t> size;  // known for text and regular files
   bool started = false;
 };
 
-namespace {
-
-int open_for_reading(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    detail::fail_system("open", path, errno);
-  }
-  return fd;
+FrameReader::FrameReader(const std::string& path) {
+  auto file = std::make_unique<detail::OpenFile>(path);
+  const int fd = file->fd();
+  state_ = std::make_unique<State>(fd, path, detail::block_size, std::move(file));
 }
 
-}  // namespace
-
-FrameReader::FrameReader(const std::string& path)
-    : state_(std::make_unique<State>(open_for_reading(path), true, path, detail::block_size)) {}
-
 FrameReader::FrameReader(int fd, std::string name, std::size_t block)
-    : state_(std::make_unique<State>(fd, false, std::move(name), block)) {}
+    : state_(std::make_unique<State>(fd, std::move(name), block)) {}
 
 FrameReader::FrameReader(std::string_view text, std::string name)
     : state_(std::make_unique<State>(text, std::move(name))) {}

@@ -1,5 +1,6 @@
 #include "rotor/line_source.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,6 +8,16 @@
 #include "rotor/fail.h"
 
 namespace rotor::detail {
+
+OpenFile::OpenFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+  if (fd_ < 0) {
+    fail_system("open", path, errno);
+  }
+}
+
+OpenFile::~OpenFile() {
+  ::close(fd_);
+}
 
 LineSource::LineSource(int fd, std::string_view name, std::size_t block, std::int64_t first_line)
     : fd_(fd),

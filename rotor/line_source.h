@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace rotor::detail {
@@ -12,6 +13,19 @@ namespace rotor::detail {
 // Size of one read from a file. Large enough that the system call cost
 // vanishes against parsing; the buffer grows only for longer lines.
 inline constexpr std::size_t block_size = std::size_t{1} << 20;
+
+// An open file, closed when this goes. Opening fails with "cannot open".
+class OpenFile {
+ public:
+  explicit OpenFile(const std::string& path);
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  ~OpenFile();
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
 
 // A line without the CR of a CRLF line end.
 inline std::string_view without_cr(std::string_view line) {

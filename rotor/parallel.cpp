@@ -5,7 +5,6 @@
 // parsed by all threads straight into one set of arrays. Atom k of a frame
 // is line (first atom line + k) of the file, so every message carries the
 // line number one thread would give, with no serial pass over the text.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -860,15 +859,8 @@ void read_frames(int fd, const std::string& name, const FrameOptions& options,
 
 void read_frames(const std::string& path, const FrameOptions& options, const FrameWork& work,
                  std::FILE* sink) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    detail::fail_system("open", path, errno);
-  }
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  read_frames(fd, path, options, work, sink);
+  const detail::OpenFile file(path);
+  read_frames(file.fd(), path, options, work, sink);
 }
 
 }  // namespace rotor
