@@ -108,6 +108,10 @@ struct Failure {
   std::rethrow_exception(first->error);
 }
 
+void clear(std::vector<Failure>& failures) {
+  std::fill(failures.begin(), failures.end(), Failure{});
+}
+
 bool any_failure(const std::vector<Failure>& failures) {
   return std::any_of(failures.begin(), failures.end(),
                      [](const Failure& f) { return f.line != 0; });
@@ -350,9 +354,7 @@ class ParallelFrames {
   // Runs job(t) on every thread; the first failure in file order is thrown.
   template <typename Job>
   void on_all_threads(Job job) {
-    for (Failure& f : failures_) {
-      f = Failure{};
-    }
+    clear(failures_);
     pool_.run([&](int t) {
       try {
         job(t);
@@ -575,9 +577,7 @@ class ParallelFrames {
           tasks_.begin());
     }
     first_task[0] = 0;
-    for (Failure& f : failures_) {
-      f = Failure{};
-    }
+    clear(failures_);
     if (next && !next_) {
       next_ = std::make_unique<Window>(fd_, name_, size_, pool_.size(), options_.chunk_bytes);
     }
@@ -629,13 +629,19 @@ class ParallelFrames {
     work_(a.view(task.index), out);
   }
 
-  // The frame at the start of the window is larger than the window: its
-  // header is read by one thread, its atom lines by all. False at the end.
-  bool big_frame() {
+  // One thread's reader of lines from offset_, line_ on, for what does not
+  // fit in a window.
+  detail::LineSource lines_from_offset() const {
     if (::lseek(fd_, static_cast<off_t>(offset_), SEEK_SET) < 0) {
       detail::fail_system("read", name_, errno);
     }
-    detail::LineSource header(fd_, name_, detail::block_size, line_);
+    return detail::LineSource(fd_, name_, detail::block_size, line_);
+  }
+
+  // The frame at the start of the window is larger than the window: its
+  // header is read by one thread, its atom lines by all. False at the end.
+  bool big_frame() {
+    detail::LineSource header = lines_from_offset();
     const bool first = frames_ == 0;
     const std::optional<std::int32_t> natoms =
         detail::read_frame_header(header, name_, options_.natoms, options_.ndim, first);
@@ -664,7 +670,7 @@ class ParallelFrames {
                        options_.ndim);
       }
     };
-    make_room(std::min(wanted, detail::atoms_room(left, options_.ndim)));
+    make_room(std::min(wanted, detail::max_atoms_in(left, options_.ndim)));
     const auto stride = static_cast<std::size_t>(options_.ndim);
     // A line as the line source gives it, without its CR.
     const auto parse_trimmed = [&](std::string_view line, std::size_t k) {
@@ -687,10 +693,7 @@ class ParallelFrames {
       const std::size_t complete = base.back() - done;
       if (complete == 0 && !window_->at_end()) {
         // One line longer than the whole window: read it alone.
-        if (::lseek(fd_, static_cast<off_t>(offset_), SEEK_SET) < 0) {
-          detail::fail_system("read", name_, errno);
-        }
-        detail::LineSource lines(fd_, name_);
+        detail::LineSource lines = lines_from_offset();
         std::string_view line;
         lines.next(line);
         make_room(done + 1);
@@ -702,9 +705,7 @@ class ParallelFrames {
       make_room(std::min(wanted, done + complete));
       // Thread t parses the lines whose newline is in its chunk; the first
       // of them starts after the last newline before the chunk.
-      for (Failure& f : failures_) {
-        f = Failure{};
-      }
+      clear(failures_);
       pool_.run([&](int t) {
         const auto k = static_cast<std::size_t>(t);
         ends[k] = 0;

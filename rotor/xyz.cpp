@@ -18,15 +18,6 @@ using detail::is_digit;
 using detail::LineSource;
 using detail::parse_coordinate;
 
-// An atom line needs at least a one-letter symbol and one-digit coordinates,
-// each after a blank: "H 0 0 0". Bounds how many atoms a file of known size
-// can hold, so a huge count on a small file allocates nothing large. (An
-// ndim below 1 is refused by the reader before anything is allocated.)
-std::size_t max_atoms_in(std::uint64_t bytes, std::int32_t ndim) {
-  return ndim < 1 ? 0
-                  : static_cast<std::size_t>(bytes / (2 * static_cast<std::uint64_t>(ndim) + 1));
-}
-
 // Without a known size, arrays start this large and double as atoms arrive.
 constexpr std::size_t initial_atoms = std::size_t{1} << 16;
 
@@ -145,8 +136,9 @@ bool read_frame(LineSource& lines, std::string_view name, std::vector<char>& sym
   return true;
 }
 
-std::size_t atoms_room(std::uint64_t bytes, std::int32_t ndim) {
-  return max_atoms_in(bytes, ndim);
+std::size_t max_atoms_in(std::uint64_t bytes, std::int32_t ndim) {
+  return ndim < 1 ? 0
+                  : static_cast<std::size_t>(bytes / (2 * static_cast<std::uint64_t>(ndim) + 1));
 }
 
 }  // namespace detail

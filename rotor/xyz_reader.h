@@ -33,8 +33,11 @@ std::optional<std::int32_t> read_frame_header(LineSource& lines, std::string_vie
 void size_frame(std::vector<char>& symbols, std::vector<double>& masses,
                 std::vector<double>& coords, std::size_t atoms, std::int32_t ndim);
 
-// How many atoms `bytes` of atom lines can hold at most.
-std::size_t atoms_room(std::uint64_t bytes, std::int32_t ndim);
+// How many atoms `bytes` of atom lines can hold at most: a line needs at
+// least a one-letter symbol and one-digit coordinates, each after a blank
+// ("H 0 0 0"). Bounds the arrays, so a huge count on a small file allocates
+// nothing large. (An ndim below 1 is refused before anything is allocated.)
+std::size_t max_atoms_in(std::uint64_t bytes, std::int32_t ndim);
 
 // Asks for huge pages for a large array before its pages are first touched:
 // filling hundreds of megabytes in 4 KiB pages costs the kernel several times
