@@ -70,6 +70,9 @@ SymbolFault parse_symbol(std::string_view field, Nuclide& nuclide) {
   }
   const char* stop = nullptr;
   const int code = detail::symbol_code(letters, end, stop);
+  if (letters != p && letters == end) {
+    return SymbolFault::atomic_number;
+  }
   if (letters != p &&
       (letters == end || !(detail::is_capital(*letters) || detail::is_small(*letters)))) {
     return SymbolFault::no_element;
@@ -103,6 +106,8 @@ const char* symbol_fault_text(SymbolFault fault) {
       return "no such nuclide";
     case SymbolFault::no_element:
       return "mass number without an element";
+    case SymbolFault::atomic_number:
+      return "an element symbol, not an atomic number";
     case SymbolFault::mass_number_on_isotope:
       return "mass number before D or T, which name an isotope already";
   }

@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "rotor/line_source.h"
 #include "rotor/rotor.h"
@@ -15,6 +16,8 @@ struct FrameReader::State {
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
       size = static_cast<std::uint64_t>(info.st_size);
+      const off_t at = ::lseek(fd, 0, SEEK_CUR);
+      lines.expect_size(*size, at < 0 ? 0 : static_cast<std::uint64_t>(at));
     }
   }
 

@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "rotor/fail.h"
+#include "rotor/rotor.h"
 
 namespace rotor::detail {
 
@@ -19,11 +21,12 @@ OpenFile::~OpenFile() {
   ::close(fd_);
 }
 
+// Two bytes at least, so that a CR can always be looked past.
 LineSource::LineSource(int fd, std::string_view name, std::size_t block, std::int64_t first_line)
     : fd_(fd),
       name_(name),
-      buffer_(new char[block]),
-      capacity_(block),
+      buffer_(new char[std::max<std::size_t>(block, 2)]),
+      capacity_(std::max<std::size_t>(block, 2)),
       line_number_(first_line - 1) {
   origin_ = pos_ = end_ = buffer_.get();
 }
@@ -45,23 +48,44 @@ bool LineSource::skip() {
   }
 }
 
+int LineSource::line_byte_slow() {
+  if (pos_ == end_ && !fill()) {
+    return -1;
+  }
+  const char c = *pos_;
+  if (c == '\n') {
+    ++pos_;
+    return -1;
+  }
+  if (c == '\r') {
+    if (pos_ + 1 == end_ && !fill()) {
+      ++pos_;
+      return -1;  // a CR at the very end of the input
+    }
+    if (pos_[1] == '\n') {
+      pos_ += 2;
+      return -1;
+    }
+  }
+  ++pos_;
+  return static_cast<unsigned char>(c);
+}
+
 bool LineSource::fill() {
   if (fd_ < 0) {
     return false;
   }
   const std::size_t held = static_cast<std::size_t>(end_ - pos_);
   base_ += static_cast<std::uint64_t>(pos_ - origin_);
-  if (held == capacity_) {
-    std::unique_ptr<char[]> bigger(new char[2 * capacity_]);
-    std::memcpy(bigger.get(), pos_, held);
-    buffer_ = std::move(bigger);
-    capacity_ *= 2;
-  } else if (held != 0 && pos_ != buffer_.get()) {
+  if (held != 0 && pos_ != buffer_.get()) {
     std::memmove(buffer_.get(), pos_, held);
   }
   char* start = buffer_.get();
   origin_ = pos_ = start;
   end_ = start + held;
+  if (held == capacity_) {
+    return false;  // callers never ask with a full buffer
+  }
   for (;;) {
     const ssize_t got = ::read(fd_, start + held, capacity_ - held);
     if (got > 0) {
@@ -69,6 +93,12 @@ bool LineSource::fill() {
       return true;
     }
     if (got == 0) {
+      // A regular file ends where fstat said, or later if it grows: ending
+      // before that means it was cut while it was read.
+      if (start_ + base_ + held < expected_end_) {
+        throw Error("cannot read '" + escape(name_) +
+                    "': the file became shorter while it was read");
+      }
       return false;
     }
     if (errno != EINTR) {

@@ -1,5 +1,5 @@
-// Lines of a file read in large blocks, or of text already in memory.
-// Internal to the library.
+// Lines of a file read in blocks, or of text already in memory. Internal to
+// the library.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,8 @@
 namespace rotor::detail {
 
 // Size of one read from a file. Large enough that the system call cost
-// vanishes against parsing; the buffer grows only for longer lines.
+// vanishes against parsing; a line longer than this is read byte by byte
+// rather than held.
 inline constexpr std::size_t block_size = std::size_t{1} << 20;
 
 // An open file, closed when this goes. Opening fails with "cannot open".
@@ -35,8 +36,16 @@ inline std::string_view without_cr(std::string_view line) {
   return line;
 }
 
+// What next_line found.
+enum class Got {
+  line,       // a whole line
+  long_line,  // a line longer than the buffer: read it with line_byte
+  end         // nothing is left
+};
+
 // A line is returned without its newline and without the CR of a CRLF line
-// end, and stays valid until the next call. Nothing is allocated per line.
+// end, and stays valid until the next call. Nothing is allocated per line,
+// and the buffer never grows: memory stays one block whatever the input.
 class LineSource {
  public:
   // Text in memory whose first line is line `first_line` of the input.
@@ -52,13 +61,23 @@ class LineSource {
   LineSource(int fd, std::string_view name, std::size_t block = block_size,
              std::int64_t first_line = 1);
 
+  // For a regular file: the size fstat gave, so that a file that becomes
+  // shorter while it is read is an error rather than a short read. `offset`
+  // is where the descriptor stood when reading began.
+  void expect_size(std::uint64_t size, std::uint64_t offset) {
+    expected_end_ = size;
+    start_ = offset;
+  }
+
   // Number of the line last returned or skipped, from 1.
   std::int64_t line_number() const { return line_number_; }
 
   // Bytes taken from the input so far, up to the end of the last line.
   std::uint64_t consumed() const { return base_ + static_cast<std::uint64_t>(pos_ - origin_); }
 
-  bool next(std::string_view& line) {
+  // The next line whole when it fits in the buffer. Text in memory always
+  // gives whole lines.
+  Got next_line(std::string_view& line) {
     std::size_t scanned = 0;
     for (;;) {
       const std::size_t held = static_cast<std::size_t>(end_ - pos_);
@@ -67,19 +86,33 @@ class LineSource {
         line = trim_cr(pos_, stop);
         pos_ = stop + 1;
         ++line_number_;
-        return true;
+        return Got::line;
       }
       scanned = held;
+      if (fd_ >= 0 && held == capacity_) {
+        ++line_number_;
+        return Got::long_line;
+      }
       if (!fill()) {
         if (pos_ == end_) {
-          return false;
+          return Got::end;
         }
         line = trim_cr(pos_, end_);
         pos_ = end_;
         ++line_number_;
-        return true;
+        return Got::line;
       }
     }
+  }
+
+  // After Got::long_line: the next byte of that line, or -1 at its end,
+  // where its newline, and a CR just before the newline or the end of the
+  // input, are taken.
+  int line_byte() {
+    if (end_ - pos_ >= 2 && *pos_ != '\n' && *pos_ != '\r') {
+      return static_cast<unsigned char>(*pos_++);
+    }
+    return line_byte_slow();
   }
 
   // Passes over a line without holding it, however long it is.
@@ -90,8 +123,10 @@ class LineSource {
     return without_cr({begin, static_cast<std::size_t>(end - begin)});
   }
 
-  // Moves the unread rest to the front, grows the buffer if a line fills it,
-  // and reads more. False when nothing more can be read.
+  int line_byte_slow();
+
+  // Moves the unread rest to the front and reads more. False when nothing
+  // more can be read.
   bool fill();
 
   int fd_ = -1;
@@ -103,6 +138,8 @@ class LineSource {
   const char* pos_ = nullptr;
   const char* end_ = nullptr;
   std::int64_t line_number_ = 0;
+  std::uint64_t start_ = 0;         // file offset of the first byte read
+  std::uint64_t expected_end_ = 0;  // 0: not known
 };
 
 }  // namespace rotor::detail

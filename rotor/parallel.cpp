@@ -288,7 +288,6 @@ class ParallelFrames {
         options_(options),
         work_(work),
         sink_(sink),
-        atom_(name, options.ndim),
         pool_(threads),
         window_(std::make_unique<Window>(fd, name, size, threads, options.chunk_bytes)),
         arrays_(static_cast<std::size_t>(threads)),
@@ -643,22 +642,23 @@ class ParallelFrames {
   bool big_frame() {
     detail::LineSource header = lines_from_offset();
     const bool first = frames_ == 0;
-    const std::optional<std::int32_t> natoms =
+    const std::optional<detail::FrameHeader> frame =
         detail::read_frame_header(header, name_, options_.natoms, options_.ndim, first);
-    if (!natoms) {
+    if (!frame) {
       return false;
     }
     offset_ += header.consumed();
     line_ = header.line_number() + 1;
-    parse_atoms(*natoms);
-    work_(FrameView{*natoms, large_.symbols(), large_.masses(), large_.coords(), frames_}, sink_);
+    parse_atoms(frame->natoms, detail::AtomLine(name_, options_.ndim, frame->columns));
+    work_(FrameView{frame->natoms, large_.symbols(), large_.masses(), large_.coords(), frames_},
+          sink_);
     ++frames_;
     return true;
   }
 
   // Parses `natoms` atom lines from offset_, line_ on, into large_,
   // leaving offset_ and line_ after them.
-  void parse_atoms(std::int32_t natoms) {
+  void parse_atoms(std::int32_t natoms, const detail::AtomLine& atom) {
     const auto wanted = static_cast<std::size_t>(natoms);
     const std::uint64_t left = size_ > offset_ ? size_ - offset_ : 0;
     std::size_t done = 0;
@@ -674,8 +674,8 @@ class ParallelFrames {
     const auto stride = static_cast<std::size_t>(options_.ndim);
     // A line as the line source gives it, without its CR.
     const auto parse_trimmed = [&](std::string_view line, std::size_t k) {
-      atom_.parse(line, line_ + static_cast<std::int64_t>(k), large_.symbols()[k],
-                  large_.masses()[k], large_.coords() + k * stride);
+      atom.parse(line, line_ + static_cast<std::int64_t>(k), large_.symbols()[k],
+                 large_.masses()[k], large_.coords() + k * stride);
     };
     // A line of the window, which still has it.
     const auto parse_line = [&](std::string_view line, std::size_t k) {
@@ -695,9 +695,13 @@ class ParallelFrames {
         // One line longer than the whole window: read it alone.
         detail::LineSource lines = lines_from_offset();
         std::string_view line;
-        lines.next(line);
         make_room(done + 1);
-        parse_trimmed(line, done);
+        if (lines.next_line(line) == detail::Got::line) {
+          parse_trimmed(line, done);
+        } else {
+          atom.parse_long(lines, large_.symbols()[done], large_.masses()[done],
+                          large_.coords() + done * stride);
+        }
         offset_ += lines.consumed();
         ++done;
         continue;
@@ -799,7 +803,6 @@ class ParallelFrames {
   const FrameOptions& options_;
   const FrameWork& work_;
   std::FILE* sink_;
-  const detail::AtomLine atom_;
   detail::WorkerPool pool_;
   std::unique_ptr<Window> window_;  // the window at offset_
   std::unique_ptr<Window> next_;    // the one after it, read while frames are worked on

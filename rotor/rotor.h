@@ -58,7 +58,8 @@ enum class SymbolFault {
   unknown_element,
   unknown_nuclide,
   no_element,
-  mass_number_on_isotope
+  mass_number_on_isotope,
+  atomic_number  // digits alone, as some programs write the element
 };
 
 // Reads the nuclide a symbol field names: an optional mass number, then an

@@ -1,10 +1,14 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
+#include "rotor/atom_line.h"
 #include "rotor/decimal.h"
+#include "rotor/extxyz.h"
 #include "rotor/fail.h"
+#include "rotor/line_bytes.h"
 #include "rotor/line_source.h"
 #include "rotor/nuclide_data.h"
 #include "rotor/rotor.h"
@@ -13,10 +17,7 @@
 namespace rotor {
 namespace {
 
-using detail::fail;
 using detail::is_digit;
-using detail::LineSource;
-using detail::parse_coordinate;
 
 // Without a known size, arrays start this large and double as atoms arrive.
 constexpr std::size_t initial_atoms = std::size_t{1} << 16;
@@ -67,37 +68,113 @@ void advise_huge_pages(void* data, std::size_t bytes) {
   }
 }
 
-std::optional<std::int32_t> read_frame_header(LineSource& lines, std::string_view name,
-                                              std::int32_t natoms, std::int32_t ndim, bool first) {
+namespace {
+
+// What a count line held.
+enum class CountLine { count, blank };
+
+// Reads a count line byte by byte: blanks, a decimal integer from 1 to
+// 2147483647, blanks. Reading stops at the first byte that does not fit,
+// which the message then shows. A line of blanks alone is for the caller.
+template <typename Bytes>
+CountLine scan_count(Bytes& bytes, std::string_view name, std::int64_t line, bool file_start,
+                     bool blank_allowed, std::int32_t& count) {
+  constexpr std::int64_t too_large = std::int64_t{1} << 32;
+  const auto blank = [](int c) { return c == ' ' || c == '\t'; };
+  int c = bytes.get();
+  while (blank(c)) {
+    c = bytes.get();
+  }
+  if (c < 0 && blank_allowed) {
+    return CountLine::blank;
+  }
+  std::int64_t value = 0;
+  bool digits = false;
+  for (; c >= '0' && c <= '9'; c = bytes.get()) {
+    value = std::min(value * 10 + (c - '0'), too_large);
+    digits = true;
+  }
+  while (digits && blank(c)) {
+    c = bytes.get();
+  }
+  if (c >= 0 || value < 1 || value > std::numeric_limits<std::int32_t>::max()) {
+    if (c >= 0 && is_control(static_cast<unsigned char>(c))) {
+      fail(name, line, "NUL or control byte in a count line", bytes.shown());
+    }
+    const std::string_view shown = bytes.shown();
+    if (file_start && shown.starts_with("\xEF\xBB\xBF")) {
+      fail(name, line, "a UTF-8 byte-order mark starts the file", shown);
+    }
+    fail(name, line, "atom count must be an integer from 1 to 2147483647", shown);
+  }
+  count = static_cast<std::int32_t>(value);
+  return CountLine::count;
+}
+
+// Whether the line that next_line gave is blanks alone; a longer line is
+// read to its end, unheld.
+bool blank_line(Got got, std::string_view line, LineSource& lines) {
+  if (got == Got::line) {
+    return is_blank(line);
+  }
+  bool blank = true;
+  for (int c = lines.line_byte(); c >= 0; c = lines.line_byte()) {
+    blank = blank && (c == ' ' || c == '\t');
+  }
+  return blank;
+}
+
+}  // namespace
+
+std::optional<FrameHeader> read_frame_header(LineSource& lines, std::string_view name,
+                                             std::int32_t natoms, std::int32_t ndim, bool first) {
   if (ndim < 1) {
     throw Error("read_xyz needs at least 1 coordinate per atom, got " + std::to_string(ndim));
   }
   if (natoms < 0) {
     throw Error("read_xyz needs a positive atom count, got " + std::to_string(natoms));
   }
-  std::string_view line;
-  if (first) {
-    // The count line is held only if it is to be read.
-    const bool got = natoms == count_from_file ? lines.next(line) : lines.skip();
-    if (!got) {
+  if (first && natoms != count_from_file) {
+    // The count line is not read, however long it is.
+    if (!lines.skip()) {
       fail(name, 1, "file is empty");
     }
   } else {
-    do {
-      if (!lines.next(line)) {
+    // A count line is never held whole: one too long for the buffer is
+    // read byte by byte. Blank lines before a frame after the first are
+    // passed over; with a count given, the count line is passed over too.
+    const bool file_start = first && lines.consumed() == 0;
+    for (;;) {
+      std::string_view line;
+      const Got got = lines.next_line(line);
+      if (got == Got::end) {
+        if (first) {
+          fail(name, 1, "file is empty");
+        }
         return std::nullopt;
       }
-    } while (is_blank(line));
-  }
-  if (natoms == count_from_file) {
-    const std::optional<std::int32_t> count = parse_atom_count(line);
-    if (!count) {
-      fail(name, lines.line_number(), "atom count must be an integer from 1 to 2147483647", line);
+      if (natoms != count_from_file) {
+        if (!blank_line(got, line, lines)) {
+          break;
+        }
+        continue;
+      }
+      std::int32_t count = 0;
+      CountLine kind;
+      if (got == Got::line) {
+        TextBytes bytes(line);
+        kind = scan_count(bytes, name, lines.line_number(), file_start, !first, count);
+      } else {
+        StreamBytes bytes(lines);
+        kind = scan_count(bytes, name, lines.line_number(), file_start, !first, count);
+      }
+      if (kind == CountLine::count) {
+        natoms = count;
+        break;
+      }
     }
-    natoms = *count;
   }
-  lines.skip();
-  return natoms;
+  return FrameHeader{natoms, read_title(lines, name, ndim)};
 }
 
 void size_frame(std::vector<char>& symbols, std::vector<double>& masses,
@@ -110,28 +187,35 @@ void size_frame(std::vector<char>& symbols, std::vector<double>& masses,
 bool read_frame(LineSource& lines, std::string_view name, std::vector<char>& symbols,
                 std::vector<double>& masses, std::vector<double>& coords, std::int32_t natoms,
                 std::int32_t ndim, std::optional<std::uint64_t> input_size, bool first) {
-  const std::optional<std::int32_t> count = read_frame_header(lines, name, natoms, ndim, first);
-  if (!count) {
+  const std::optional<FrameHeader> header = read_frame_header(lines, name, natoms, ndim, first);
+  if (!header) {
     return false;
   }
-  const auto wanted = static_cast<std::size_t>(*count);
+  const std::int32_t count = header->natoms;
+  const auto wanted = static_cast<std::size_t>(count);
   const std::size_t room =
       input_size ? max_atoms_in(*input_size - std::min(*input_size, lines.consumed()), ndim)
                  : initial_atoms;
   size_frame(symbols, masses, coords, std::min(wanted, room), ndim);
-  const detail::AtomLine atom(name, ndim);
+  const AtomLine atom(name, ndim, header->columns);
   const auto stride = static_cast<std::size_t>(ndim);
   std::string_view line;
-  for (std::int32_t i = 0; i < *count; ++i) {
-    if (!lines.next(line)) {
+  for (std::int32_t i = 0; i < count; ++i) {
+    const Got got = lines.next_line(line);
+    if (got == Got::end) {
       fail(name, lines.line_number() + 1,
-           "expected " + std::to_string(*count) + " atoms, found " + std::to_string(i));
+           "expected " + std::to_string(count) + " atoms, found " + std::to_string(i));
     }
     const auto k = static_cast<std::size_t>(i);
     if (k == symbols.size()) {
       size_frame(symbols, masses, coords, std::min(wanted, std::max(2 * k, initial_atoms)), ndim);
     }
-    atom.parse(line, lines.line_number(), symbols[k], masses[k], coords.data() + k * stride);
+    double* row = coords.data() + k * stride;
+    if (got == Got::line) {
+      atom.parse(line, lines.line_number(), symbols[k], masses[k], row);
+    } else {
+      atom.parse_long(lines, symbols[k], masses[k], row);
+    }
   }
   return true;
 }

@@ -239,8 +239,7 @@ TEST(Cli, BadInputIsOneErrorLine) {
                   "periodic table (C, Cl), D or T, with an optional mass number before it (13C) "
                   "and label after it (C1), 'CL'"},
       {{fixtures + "/tabs.xyz"},
-       fixtures + "/tabs.xyz:3: atom line needs a symbol and 3 coordinates, "
-                  "'F\\t0\\t0\\t-0.045413571099'"},
+       fixtures + "/tabs.xyz:3: tabs do not separate fields, 'F\\t0\\t0\\t-0.045413571099'"},
   };
   for (const Case& c : cases) {
     expect_failure(rotconst(c.args), 1, c.message);
@@ -254,14 +253,13 @@ TEST_F(CliFiles, EmptyAndBinaryFiles) {
   expect_failure(rotconst({empty}), 1, empty + ":1: file is empty");
   const std::string nul = write("nul.xyz", std::string("3\ntitle\nO 0 0\0 0.1\n", 20));
   expect_failure(rotconst({nul}), 1,
-                 nul + ":3: coordinate is not a finite decimal number, '0\\x00'");
+                 nul + ":3: NUL or control byte in an atom line, 'O 0 0\\x00 0.1'");
   const std::string junk = write("junk.xyz", std::string("\x7f"
                                                          "ELF\x02\x01\0\0\n\xff\xfe",
                                                          11));
   expect_failure(rotconst({junk}), 1,
                  junk +
-                     ":1: atom count must be an integer from 1 to 2147483647, "
-                     "'\\x7fELF\\x02\\x01\\x00\\x00'");
+                     ":1: NUL or control byte in a count line, '\\x7fELF\\x02\\x01\\x00\\x00'");
 }
 
 TEST_F(CliFiles, UnreadableFile) {

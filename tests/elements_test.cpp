@@ -132,7 +132,7 @@ TEST(ParseSymbol, RejectsWhatNamesNoNuclide) {
       {"1C", SymbolFault::unknown_nuclide},
       {"0C", SymbolFault::unknown_nuclide},
       {"99999999999C", SymbolFault::unknown_nuclide},
-      {"13", SymbolFault::no_element},
+      {"13", SymbolFault::atomic_number},
       {"13-C", SymbolFault::no_element},
       {"2D", SymbolFault::mass_number_on_isotope},
       {"3T", SymbolFault::mass_number_on_isotope},

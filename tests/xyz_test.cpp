@@ -17,6 +17,7 @@
 namespace {
 
 using namespace std::string_view_literals;
+using namespace std::string_literals;
 using ::testing::StrEq;
 using ::testing::ThrowsMessage;
 
@@ -84,9 +85,9 @@ TEST(ParseXyz, LinesOfAnyLength) {
 }
 
 struct BadInput {
-  std::string_view text;
+  std::string text;
   std::int32_t natoms;
-  const char* message;
+  std::string message;
 };
 
 TEST(ParseXyz, RejectsBadInputWithItsLineAndText) {
@@ -104,8 +105,16 @@ TEST(ParseXyz, RejectsBadInputWithItsLineAndText) {
       {"1\nt\nC 0 0\n", 0, "mol.xyz:3: atom line needs a symbol and 3 coordinates, 'C 0 0'"},
       {"1\nt\nC 0 0 \n", 0, "mol.xyz:3: atom line needs a symbol and 3 coordinates, 'C 0 0 '"},
       {"1\nt\n\n", 0, "mol.xyz:3: atom line needs a symbol and 3 coordinates, ''"},
-      {"1\nt\nC\t0\t0\t0\n", 0,
-       "mol.xyz:3: atom line needs a symbol and 3 coordinates, 'C\\t0\\t0\\t0'"},
+      {"1\nt\nC\t0\t0\t0\n", 0, "mol.xyz:3: tabs do not separate fields, 'C\\t0\\t0\\t0'"},
+      // A tab in a label would shift the columns unseen; trailing fields may hold tabs.
+      {"1\nt\nC\t1 0 0 0\n", 0, "mol.xyz:3: tabs do not separate fields, 'C\\t1 0 0 0'"},
+      {"1\nt\n8 0 0 0.1\n", 0, "mol.xyz:3: an element symbol, not an atomic number, '8'"},
+      {"\xef\xbb\xbf" "1\nt\nC 0 0 0\n", 0,
+       "mol.xyz:1: a UTF-8 byte-order mark starts the file, '\\xef\\xbb\\xbf1'"},
+      {"1\x00\nt\n"s, 0, "mol.xyz:1: NUL or control byte in a count line, '1\\x00'"},
+      {"1\nt\nC 0 0 0 \x01\n", 0, "mol.xyz:3: NUL or control byte in an atom line, 'C 0 0 0 \\x01'"},
+      {"1\nt\nC 0 0 " + std::string(70000, '1') + "\n", 0,
+       "mol.xyz:3: field too long, over 64 KiB, '" + std::string(60, '1') + "...'"},
       {"1\nt\nC 0 1.5D-03 0\n", 0,
        "mol.xyz:3: coordinate is not a finite decimal number, '1.5D-03'"},
       {"1\nt\nC 0 0 abc\n", 0, "mol.xyz:3: coordinate is not a finite decimal number, 'abc'"},
@@ -117,7 +126,7 @@ TEST(ParseXyz, RejectsBadInputWithItsLineAndText) {
       {"1\nt\nC +-1 0 0\n", 0, "mol.xyz:3: coordinate is not a finite decimal number, '+-1'"},
       {"1\nt\nC 1e999 0 0\n", 0, "mol.xyz:3: coordinate is not a finite decimal number, '1e999'"},
       {"1\nt\nC 2e100 0 0\n", 0, "mol.xyz:3: coordinate is beyond 1e100 in magnitude, '2e100'"},
-      {"1\nt\nC 0 0\0 0\n"sv, 0, "mol.xyz:3: coordinate is not a finite decimal number, '0\\x00'"},
+      {"1\nt\nC 0 0\0 0\n"s, 0, "mol.xyz:3: NUL or control byte in an atom line, 'C 0 0\\x00 0'"},
   };
   for (const BadInput& c : cases) {
     EXPECT_THAT([&] { parse(c.text, c.natoms); }, ThrowsMessage<rotor::Error>(StrEq(c.message)))
@@ -150,7 +159,8 @@ TEST(ParseXyz, BadSymbolsAreRejectedWithTheirMessage) {
       {"-1", unknown},
       {"99C", "no such nuclide"},
       {"1C", "no such nuclide"},
-      {"13", "mass number without an element"},
+      {"13", "an element symbol, not an atomic number"},
+      {"13-C", "mass number without an element"},
       {"2D", "mass number before D or T, which name an isotope already"},
   };
   for (const auto& c : cases) {
