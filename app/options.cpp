@@ -106,6 +106,16 @@ Options parse_options(int argc, char** argv) {
     throw UsageError{};
   }
   options.file = argv[optind];
+  // An option after the operands would be dropped unseen, and its absence
+  // would change the result, so it is refused. A negative NATOMS is left to
+  // the count's own message.
+  for (int i = optind + 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    const bool negative_count = i == optind + 1 && arg.size() > 1 && arg[1] >= '0' && arg[1] <= '9';
+    if (arg.size() > 1 && arg[0] == '-' && !negative_count) {
+      fail_usage("options go before FILE", arg);
+    }
+  }
   if (optind + 1 < argc) {
     const std::string_view count = argv[optind + 1];
     const std::optional<std::int32_t> natoms = rotor::parse_atom_count(count);

@@ -24,10 +24,12 @@ void print_isotopologues(const Frame& g, rotor::Unit unit, std::FILE* out) {
   std::vector<Substitution> substitutions;
   for (std::int32_t k = 0; k < g.natoms; ++k) {
     const double mass = g.masses[k];
-    // Every mass the reader stores is the mass of one nuclide of the table.
+    // A symbol gives the mass of one nuclide of the table; a mass column of
+    // extended XYZ may give any mass, and then the atom's nuclide, and so
+    // its substitutions, are unknown.
     const std::optional<rotor::Nuclide> own = rotor::nuclide_of_mass(mass);
     if (!own) {
-      throw rotor::Error("no nuclide has the mass of atom " + std::to_string(k + 1));
+      continue;
     }
     for (const rotor::Nuclide& isotope : rotor::natural_isotopes(own->z)) {
       if (isotope.a != own->a) {

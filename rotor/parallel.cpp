@@ -10,11 +10,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <mutex>
 
 #include "rotor/fail.h"
 #include "rotor/line_source.h"
@@ -29,6 +31,20 @@ using detail::fail;
 
 // Below this size one thread reads a file faster than several start up.
 constexpr std::uint64_t parallel_threshold = std::uint64_t{32} << 20;
+
+// Memory for the two windows, the one worked on and the one read meanwhile,
+// each with its newline lists, which cost at most as much as its bytes: 4 x
+// this. It bounds the chunk of each thread, whatever their number.
+constexpr std::size_t window_budget = std::size_t{12} << 20;
+
+// Memory for the text the threads hold for one window before it is their
+// turn to write it; past its share of this, a thread waits for its turn.
+constexpr std::size_t output_budget = std::size_t{16} << 20;
+
+// The bytes each of `threads` threads reads at a time.
+std::size_t chunk_for(int threads, std::size_t asked) {
+  return std::max<std::size_t>(1, std::min(asked, window_budget / static_cast<std::size_t>(threads)));
+}
 
 using detail::is_blank;
 using detail::without_cr;  // lines of the window as the line source gives them
@@ -134,7 +150,8 @@ class Window {
         bytes_(new char[chunk_bytes_ * static_cast<std::size_t>(threads)]),
         newlines_(static_cast<std::size_t>(threads)),
         counts_(static_cast<std::size_t>(threads)),
-        got_(static_cast<std::size_t>(threads)) {
+        got_(static_cast<std::size_t>(threads)),
+        cut_(static_cast<std::size_t>(threads)) {
     detail::advise_huge_pages(bytes_.get(), capacity());
   }
 
@@ -170,12 +187,22 @@ class Window {
       counts_[k] = static_cast<std::size_t>(std::count(chunk, chunk + got, '\n'));
       return;
     }
+    // The list holds at most one entry per four bytes, so that it never
+    // costs more than the chunk itself: a chunk with more newlines ends
+    // after the last one listed, and the window with it.
+    const std::size_t most = std::max<std::size_t>(1, chunk_bytes_ / 4);
     const char* p = chunk;
     const char* end = chunk + got;
+    cut_[k] = false;
     while (const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
       const char* at = static_cast<const char*>(nl);
       list.push_back(static_cast<std::uint32_t>(static_cast<std::size_t>(at - bytes_.get())));
       p = at + 1;
+      if (list.size() == most && p != end) {
+        got_[k] = static_cast<std::size_t>(p - chunk);
+        cut_[k] = true;
+        break;
+      }
     }
     counts_[k] = list.size();
   }
@@ -188,7 +215,7 @@ class Window {
     for (std::size_t k = 0; k < got_.size(); ++k) {
       length_ += got_[k];
       if (got_[k] < chunk_bytes_) {
-        at_end_ = true;
+        at_end_ = !cut_[k];
         for (std::size_t rest = k + 1; rest < got_.size(); ++rest) {
           newlines_[rest].clear();
           counts_[rest] = 0;
@@ -222,6 +249,7 @@ class Window {
   std::vector<std::vector<std::uint32_t>> newlines_;
   std::vector<std::size_t> counts_;
   std::vector<std::size_t> got_;
+  std::vector<char> cut_;  // ended early, at its newline list's bound
   std::size_t length_ = 0;
   bool at_end_ = false;
 };
@@ -289,7 +317,8 @@ class ParallelFrames {
         work_(work),
         sink_(sink),
         pool_(threads),
-        window_(std::make_unique<Window>(fd, name, size, threads, options.chunk_bytes)),
+        window_(std::make_unique<Window>(fd, name, size, threads,
+                                         chunk_for(threads, options.chunk_bytes))),
         arrays_(static_cast<std::size_t>(threads)),
         failures_(static_cast<std::size_t>(threads)),
         outputs_(static_cast<std::size_t>(threads)),
@@ -578,23 +607,38 @@ class ParallelFrames {
     first_task[0] = 0;
     clear(failures_);
     if (next && !next_) {
-      next_ = std::make_unique<Window>(fd_, name_, size_, pool_.size(), options_.chunk_bytes);
+      next_ = std::make_unique<Window>(fd_, name_, size_, pool_.size(),
+                                       chunk_for(pool_.size(), options_.chunk_bytes));
     }
     std::vector<Failure> load_failures(threads);
+    Turn turn;
+    const std::size_t bound = output_budget / threads;
     pool_.run([&](int t) {
       const auto k = static_cast<std::size_t>(t);
       Output& out = outputs_[k];
       std::size_t i = first_task[k];
+      std::FILE* dest = nullptr;
+      bool mine = false;  // whether this thread has the turn
+      bool failed = false;
       try {
         out.open();
+        dest = out.stream;
         for (; i < first_task[k + 1]; ++i) {
-          run_task(tasks_[i], arrays_[k], out.stream);
+          run_task(tasks_[i], arrays_[k], dest);
+          if (!mine && std::ftell(out.stream) > static_cast<long>(bound)) {
+            mine = turn.wait(k);
+            if (!mine) {
+              break;  // a thread before this one failed: nothing more goes out
+            }
+            out.drain(sink_);
+            dest = sink_;
+          }
         }
       } catch (...) {
         const std::int64_t line = i < tasks_.size() ? tasks_[i].first_line : 1;
         failures_[k].keep(line, std::current_exception());
+        failed = true;
       }
-      out.close();
       if (next) {
         try {
           next_->load_chunk(t, *next, false);
@@ -602,14 +646,20 @@ class ParallelFrames {
           load_failures[k].keep(t + 1, std::current_exception());
         }
       }
-    });
-    // What was written before the first failure goes out before it.
-    for (std::size_t k = 0; k < threads; ++k) {
-      std::fwrite(outputs_[k].text, 1, outputs_[k].size, sink_);
-      outputs_[k].release();
-      if (failures_[k].line != 0) {
-        std::rethrow_exception(failures_[k].error);
+      // What was written before the first failure goes out before it, and
+      // nothing after it.
+      if (!mine) {
+        mine = turn.wait(k);
       }
+      if (mine) {
+        out.drain(sink_);
+        turn.pass(k, failed);
+      }
+      out.close();
+      out.release();
+    });
+    if (any_failure(failures_)) {
+      rethrow_first(failures_);
     }
     frames_ += static_cast<std::int64_t>(tasks_.size());
     if (next) {
@@ -765,6 +815,31 @@ class ParallelFrames {
     line_ += static_cast<std::int64_t>(done);
   }
 
+  // The order in which the threads' text goes out: thread k writes once
+  // every thread before it has written all of its own.
+  struct Turn {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t next = 0;
+    bool stopped = false;  // a thread failed: no thread after it writes
+
+    // Waits for thread k's turn; false if it will never come.
+    bool wait(std::size_t k) {
+      std::unique_lock lock(mutex);
+      changed.wait(lock, [&] { return next == k || stopped; });
+      return !stopped;
+    }
+    // Thread k is done: the turn goes to the next thread, unless k failed.
+    void pass(std::size_t k, bool failed) {
+      {
+        const std::lock_guard lock(mutex);
+        stopped = failed;
+        next = k + 1;
+      }
+      changed.notify_all();
+    }
+  };
+
   // A thread's text for one window of frames, in memory.
   struct Output {
     std::FILE* stream = nullptr;
@@ -777,6 +852,12 @@ class ParallelFrames {
       if (stream == nullptr) {
         throw std::bad_alloc();
       }
+    }
+    // Writes what is held to `sink` and empties the stream.
+    void drain(std::FILE* sink) {
+      std::fflush(stream);
+      std::fwrite(text, 1, size, sink);
+      std::rewind(stream);
     }
     void close() {
       if (stream != nullptr) {
@@ -833,7 +914,9 @@ int thread_count(std::int32_t asked, bool regular, std::uint64_t size) {
   if (!regular) {
     return 1;  // pread needs a file with offsets
   }
-  return asked == 0 ? detail::usable_cpus() : asked;
+  // More threads than CPUs gain nothing and would cost a window chunk each.
+  const int cpus = detail::usable_cpus();
+  return asked == 0 ? cpus : std::min(asked, cpus);
 }
 
 }  // namespace

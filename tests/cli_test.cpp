@@ -95,12 +95,18 @@ TEST(Cli, BadOptionsAreUsageErrors) {
       {{"--threads=1025", water}, "thread count must be an integer from 0 to 1024, '1025'"},
       {{"--threads=", water}, "thread count must be an integer from 0 to 1024, ''"},
       {{"--threads"}, "option needs an argument, '--threads'"},
+      // An option after the operands would be dropped unseen.
+      {{water, "3", "-u", "MHz"}, "options go before FILE, '-u'"},
+      {{water, "-u", "MHz"}, "options go before FILE, '-u'"},
+      {{water, "3", "x", "--report"}, "options go before FILE, '--report'"},
+      {{water, "-3"}, "atom count must be an integer from 1 to 2147483647, '-3'"},
   };
   for (const auto& c : cases) {
     expect_failure(rotconst(c.args), 2, c.message);
   }
-  // Options come before FILE: what follows it is NATOMS, then ignored.
-  expect_success(rotconst({water, "3", "-x", "--bogus"}), water_line);
+  // What follows NATOMS is ignored, unless it looks like an option; a lone
+  // "-" is an operand.
+  expect_success(rotconst({water, "3", "x", "-"}), water_line);
   expect_success(rotconst({"--", water}), water_line);
   expect_success(rotconst({"-a", "--", water}), water_line);
 }
