@@ -32,14 +32,23 @@ using detail::fail;
 // Below this size one thread reads a file faster than several start up.
 constexpr std::uint64_t parallel_threshold = std::uint64_t{32} << 20;
 
-// Memory for the two windows, the one worked on and the one read meanwhile,
-// each with its newline lists, which cost at most as much as its bytes: 4 x
-// this. It bounds the chunk of each thread, whatever their number.
+// Memory for each of the two windows, the one worked on and the one read
+// meanwhile; their newline lists cost at most half as much again. It bounds
+// the chunk of each thread, whatever their number.
 constexpr std::size_t window_budget = std::size_t{12} << 20;
 
 // Memory for the text the threads hold for one window before it is their
 // turn to write it; past its share of this, a thread waits for its turn.
-constexpr std::size_t output_budget = std::size_t{16} << 20;
+constexpr std::size_t output_budget = std::size_t{8} << 20;
+
+// The frames listed for `bytes` of a window, at most: a frame of real
+// atoms takes more bytes than this, and the lists of frames and of guessed
+// frames then cost little beside the window. A window of tinier frames ends
+// early.
+std::size_t most_frames(std::size_t bytes) {
+  constexpr std::size_t bytes_per_frame = 128;
+  return std::max<std::size_t>(1, bytes / bytes_per_frame);
+}
 
 // The bytes each of `threads` threads reads at a time.
 std::size_t chunk_for(int threads, std::size_t asked) {
@@ -187,10 +196,10 @@ class Window {
       counts_[k] = static_cast<std::size_t>(std::count(chunk, chunk + got, '\n'));
       return;
     }
-    // The list holds at most one entry per four bytes, so that it never
-    // costs more than the chunk itself: a chunk with more newlines ends
-    // after the last one listed, and the window with it.
-    const std::size_t most = std::max<std::size_t>(1, chunk_bytes_ / 4);
+    // The list holds at most one entry per eight bytes, so that it never
+    // costs more than half the chunk: a chunk with more newlines ends after
+    // the last one listed, and the window with it.
+    const std::size_t most = std::max<std::size_t>(1, chunk_bytes_ / 8);
     const char* p = chunk;
     const char* end = chunk + got;
     cut_[k] = false;
@@ -521,7 +530,7 @@ class ParallelFrames {
     }
     std::vector<Task>& frames = guessed_tasks_[static_cast<std::size_t>(t)];
     frames.clear();
-    while (at.pos < chunk_end) {
+    while (at.pos < chunk_end && guesses.size() < most_frames(window_->chunk_begin(1))) {
       const std::size_t begin = at.pos;
       const std::int64_t line = at.line;
       if (step(at, false, frames) != Step::frame) {
@@ -546,6 +555,9 @@ class ParallelFrames {
     for (;;) {
       if (!options_.all_frames && frames_ + static_cast<std::int64_t>(tasks_.size()) > 0) {
         return finish(Stop::end);
+      }
+      if (tasks_.size() >= most_frames(window_->capacity())) {
+        return finish(Stop::window);
       }
       adopt_guesses(at, chunk);
       const bool first = frames_ == 0 && tasks_.empty();
@@ -589,27 +601,53 @@ class ParallelFrames {
     }
   }
 
-  // Each thread takes the frames that start in its share of the window's
-  // bytes, in order, writing their text to a stream of its own; the streams
-  // then go out in thread order, which is file order. With `next`, each
-  // thread then reads its chunk of the window at that offset into next_.
+  // Works on the frames of the window in rounds, each as many bytes as the
+  // output budget holds at the ratio of text out to bytes in that the last
+  // round had, so that text for a person (many lines a frame) does not make
+  // the threads wait on each other. With `next`, the threads read the next
+  // window into next_ in the last round.
   void run_tasks(std::optional<std::uint64_t> next) {
-    const std::size_t bytes = tasks_.back().end;
-    const auto threads = static_cast<std::size_t>(pool_.size());
-    std::vector<std::size_t> first_task(threads + 1, tasks_.size());
-    for (std::size_t t = threads; t-- > 0;) {
-      const std::size_t from = bytes * t / threads;
-      first_task[t] = static_cast<std::size_t>(
-          std::lower_bound(tasks_.begin(), tasks_.end(), from,
-                           [](const Task& task, std::size_t at) { return task.begin < at; }) -
-          tasks_.begin());
-    }
-    first_task[0] = 0;
-    clear(failures_);
     if (next && !next_) {
       next_ = std::make_unique<Window>(fd_, name_, size_, pool_.size(),
                                        chunk_for(pool_.size(), options_.chunk_bytes));
     }
+    std::size_t first = 0;
+    while (first < tasks_.size()) {
+      const std::size_t from = tasks_[first].begin;
+      const auto span = static_cast<std::size_t>(static_cast<double>(output_budget) /
+                                                 (2 * std::max(out_ratio_, 1e-3)));
+      const auto after = std::lower_bound(
+          tasks_.begin() + static_cast<std::ptrdiff_t>(first) + 1, tasks_.end(), from + span,
+          [](const Task& task, std::size_t at) { return task.begin < at; });
+      const auto last = static_cast<std::size_t>(after - tasks_.begin());
+      run_round(first, last, last == tasks_.size() ? next : std::nullopt);
+      first = last;
+    }
+    frames_ += static_cast<std::int64_t>(tasks_.size());
+    if (next) {
+      next_->finish_load();
+    }
+  }
+
+  // Each thread takes the frames of tasks_[first, last) that start in its
+  // share of their bytes, in order, writing their text to a stream of its
+  // own; the streams then go out in thread order, which is file order.
+  void run_round(std::size_t first, std::size_t last, std::optional<std::uint64_t> next) {
+    const std::size_t origin = tasks_[first].begin;
+    const std::size_t bytes = tasks_[last - 1].end - origin;
+    const auto threads = static_cast<std::size_t>(pool_.size());
+    std::vector<std::size_t> first_task(threads + 1, last);
+    for (std::size_t t = threads; t-- > 0;) {
+      const std::size_t from = origin + bytes * t / threads;
+      first_task[t] = static_cast<std::size_t>(
+          std::lower_bound(tasks_.begin() + static_cast<std::ptrdiff_t>(first),
+                           tasks_.begin() + static_cast<std::ptrdiff_t>(last), from,
+                           [](const Task& task, std::size_t at) { return task.begin < at; }) -
+          tasks_.begin());
+    }
+    first_task[0] = first;
+    clear(failures_);
+    std::vector<std::size_t> written(threads);
     std::vector<Failure> load_failures(threads);
     Turn turn;
     const std::size_t bound = output_budget / threads;
@@ -617,21 +655,18 @@ class ParallelFrames {
       const auto k = static_cast<std::size_t>(t);
       Output& out = outputs_[k];
       std::size_t i = first_task[k];
-      std::FILE* dest = nullptr;
       bool mine = false;  // whether this thread has the turn
       bool failed = false;
       try {
         out.open();
-        dest = out.stream;
         for (; i < first_task[k + 1]; ++i) {
-          run_task(tasks_[i], arrays_[k], dest);
-          if (!mine && std::ftell(out.stream) > static_cast<long>(bound)) {
-            mine = turn.wait(k);
+          run_task(tasks_[i], arrays_[k], out.stream);
+          if (std::ftell(out.stream) > static_cast<long>(bound)) {
+            mine = mine || turn.wait(k);
             if (!mine) {
               break;  // a thread before this one failed: nothing more goes out
             }
-            out.drain(sink_);
-            dest = sink_;
+            written[k] += out.drain(sink_);
           }
         }
       } catch (...) {
@@ -652,22 +687,21 @@ class ParallelFrames {
         mine = turn.wait(k);
       }
       if (mine) {
-        out.drain(sink_);
+        written[k] += out.drain(sink_);
         turn.pass(k, failed);
       }
-      out.close();
-      out.release();
     });
     if (any_failure(failures_)) {
       rethrow_first(failures_);
     }
-    frames_ += static_cast<std::int64_t>(tasks_.size());
-    if (next) {
-      if (any_failure(load_failures)) {
-        rethrow_first(load_failures);
-      }
-      next_->finish_load();
+    if (any_failure(load_failures)) {
+      rethrow_first(load_failures);
     }
+    std::size_t out = 0;
+    for (const std::size_t w : written) {
+      out += w;
+    }
+    out_ratio_ = static_cast<double>(out) / static_cast<double>(std::max<std::size_t>(bytes, 1));
   }
 
   void run_task(const Task& task, Arrays& a, std::FILE* out) {
@@ -840,41 +874,39 @@ class ParallelFrames {
     }
   };
 
-  // A thread's text for one window of frames, in memory.
+  // Kept open from round to round, so that its buffer, once grown, is
+  // reused rather than allocated again.
   struct Output {
     std::FILE* stream = nullptr;
     char* text = nullptr;
     std::size_t size = 0;
 
+    // Empty, ready for a round.
     void open() {
-      release();
-      stream = ::open_memstream(&text, &size);
       if (stream == nullptr) {
-        throw std::bad_alloc();
+        stream = ::open_memstream(&text, &size);
+        if (stream == nullptr) {
+          throw std::bad_alloc();
+        }
       }
-    }
-    // Writes what is held to `sink` and empties the stream.
-    void drain(std::FILE* sink) {
-      std::fflush(stream);
-      std::fwrite(text, 1, size, sink);
       std::rewind(stream);
     }
-    void close() {
-      if (stream != nullptr) {
-        std::fclose(stream);
-        stream = nullptr;
-      }
+    // Writes what is held to `sink` and empties the stream.
+    std::size_t drain(std::FILE* sink) {
+      std::fflush(stream);
+      const std::size_t held = size;
+      std::fwrite(text, 1, held, sink);
+      std::rewind(stream);
+      return held;
     }
-    void release() {
-      std::free(text);
-      text = nullptr;
-      size = 0;
-    }
+    Output() = default;
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
     ~Output() {
       if (stream != nullptr) {
         std::fclose(stream);
       }
-      release();
+      std::free(text);
     }
   };
 
@@ -902,6 +934,7 @@ class ParallelFrames {
   };
   std::vector<std::vector<Guess>> guesses_;
   std::vector<std::vector<Task>> guessed_tasks_;
+  double out_ratio_ = 1.0;    // text out per byte in, in the last round
   std::uint64_t offset_ = 0;  // of the window, in the file
   std::int64_t line_ = 1;     // number of the line at offset_
   std::int64_t frames_ = 0;   // handed to the work so far
