@@ -10,16 +10,15 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
-#include <mutex>
 
 #include "rotor/fail.h"
 #include "rotor/line_source.h"
+#include "rotor/ordered_output.h"
 #include "rotor/rotor.h"
 #include "rotor/worker_pool.h"
 #include "rotor/xyz_reader.h"
@@ -35,7 +34,7 @@ constexpr std::uint64_t parallel_threshold = std::uint64_t{32} << 20;
 // Memory for each of the two windows, the one worked on and the one read
 // meanwhile; their newline lists cost at most half as much again. It bounds
 // the chunk of each thread, whatever their number.
-constexpr std::size_t window_budget = std::size_t{12} << 20;
+constexpr std::size_t window_budget = std::size_t{10} << 20;
 
 // Memory for the text the threads hold for one window before it is their
 // turn to write it; past its share of this, a thread waits for its turn.
@@ -325,14 +324,15 @@ class ParallelFrames {
         options_(options),
         work_(work),
         sink_(sink),
+        // Everything after the pool is sized by the threads it could start.
         pool_(threads),
-        window_(std::make_unique<Window>(fd, name, size, threads,
-                                         chunk_for(threads, options.chunk_bytes))),
-        arrays_(static_cast<std::size_t>(threads)),
-        failures_(static_cast<std::size_t>(threads)),
-        outputs_(static_cast<std::size_t>(threads)),
-        guesses_(static_cast<std::size_t>(threads)),
-        guessed_tasks_(static_cast<std::size_t>(threads)) {}
+        window_(std::make_unique<Window>(fd, name, size, pool_.size(),
+                                         chunk_for(pool_.size(), options.chunk_bytes))),
+        arrays_(static_cast<std::size_t>(pool_.size())),
+        failures_(static_cast<std::size_t>(pool_.size())),
+        output_(pool_.size(), output_budget / static_cast<std::size_t>(pool_.size()), sink),
+        guesses_(static_cast<std::size_t>(pool_.size())),
+        guessed_tasks_(static_cast<std::size_t>(pool_.size())) {}
 
   void run(std::uint64_t offset) {
     offset_ = offset;
@@ -615,7 +615,7 @@ class ParallelFrames {
     while (first < tasks_.size()) {
       const std::size_t from = tasks_[first].begin;
       const auto span = static_cast<std::size_t>(static_cast<double>(output_budget) /
-                                                 (2 * std::max(out_ratio_, 1e-3)));
+                                                 std::max(out_ratio_, 1e-3));
       const auto after = std::lower_bound(
           tasks_.begin() + static_cast<std::ptrdiff_t>(first) + 1, tasks_.end(), from + span,
           [](const Task& task, std::size_t at) { return task.begin < at; });
@@ -647,26 +647,17 @@ class ParallelFrames {
     }
     first_task[0] = first;
     clear(failures_);
-    std::vector<std::size_t> written(threads);
     std::vector<Failure> load_failures(threads);
-    Turn turn;
-    const std::size_t bound = output_budget / threads;
+    output_.start_round();
     pool_.run([&](int t) {
       const auto k = static_cast<std::size_t>(t);
-      Output& out = outputs_[k];
       std::size_t i = first_task[k];
-      bool mine = false;  // whether this thread has the turn
       bool failed = false;
       try {
-        out.open();
         for (; i < first_task[k + 1]; ++i) {
-          run_task(tasks_[i], arrays_[k], out.stream);
-          if (std::ftell(out.stream) > static_cast<long>(bound)) {
-            mine = mine || turn.wait(k);
-            if (!mine) {
-              break;  // a thread before this one failed: nothing more goes out
-            }
-            written[k] += out.drain(sink_);
+          run_task(tasks_[i], arrays_[k], output_.stream(t));
+          if (!output_.written(t)) {
+            break;  // a thread before this one failed: nothing more goes out
           }
         }
       } catch (...) {
@@ -674,21 +665,13 @@ class ParallelFrames {
         failures_[k].keep(line, std::current_exception());
         failed = true;
       }
+      output_.finish(t, failed);
       if (next) {
         try {
           next_->load_chunk(t, *next, false);
         } catch (...) {
           load_failures[k].keep(t + 1, std::current_exception());
         }
-      }
-      // What was written before the first failure goes out before it, and
-      // nothing after it.
-      if (!mine) {
-        mine = turn.wait(k);
-      }
-      if (mine) {
-        written[k] += out.drain(sink_);
-        turn.pass(k, failed);
       }
     });
     if (any_failure(failures_)) {
@@ -697,11 +680,8 @@ class ParallelFrames {
     if (any_failure(load_failures)) {
       rethrow_first(load_failures);
     }
-    std::size_t out = 0;
-    for (const std::size_t w : written) {
-      out += w;
-    }
-    out_ratio_ = static_cast<double>(out) / static_cast<double>(std::max<std::size_t>(bytes, 1));
+    out_ratio_ = static_cast<double>(output_.round_bytes()) /
+                 static_cast<double>(std::max<std::size_t>(bytes, 1));
   }
 
   void run_task(const Task& task, Arrays& a, std::FILE* out) {
@@ -849,67 +829,6 @@ class ParallelFrames {
     line_ += static_cast<std::int64_t>(done);
   }
 
-  // The order in which the threads' text goes out: thread k writes once
-  // every thread before it has written all of its own.
-  struct Turn {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::size_t next = 0;
-    bool stopped = false;  // a thread failed: no thread after it writes
-
-    // Waits for thread k's turn; false if it will never come.
-    bool wait(std::size_t k) {
-      std::unique_lock lock(mutex);
-      changed.wait(lock, [&] { return next == k || stopped; });
-      return !stopped;
-    }
-    // Thread k is done: the turn goes to the next thread, unless k failed.
-    void pass(std::size_t k, bool failed) {
-      {
-        const std::lock_guard lock(mutex);
-        stopped = failed;
-        next = k + 1;
-      }
-      changed.notify_all();
-    }
-  };
-
-  // Kept open from round to round, so that its buffer, once grown, is
-  // reused rather than allocated again.
-  struct Output {
-    std::FILE* stream = nullptr;
-    char* text = nullptr;
-    std::size_t size = 0;
-
-    // Empty, ready for a round.
-    void open() {
-      if (stream == nullptr) {
-        stream = ::open_memstream(&text, &size);
-        if (stream == nullptr) {
-          throw std::bad_alloc();
-        }
-      }
-      std::rewind(stream);
-    }
-    // Writes what is held to `sink` and empties the stream.
-    std::size_t drain(std::FILE* sink) {
-      std::fflush(stream);
-      const std::size_t held = size;
-      std::fwrite(text, 1, held, sink);
-      std::rewind(stream);
-      return held;
-    }
-    Output() = default;
-    Output(const Output&) = delete;
-    Output& operator=(const Output&) = delete;
-    ~Output() {
-      if (stream != nullptr) {
-        std::fclose(stream);
-      }
-      std::free(text);
-    }
-  };
-
   int fd_;
   std::string_view name_;
   std::uint64_t size_;
@@ -922,7 +841,7 @@ class ParallelFrames {
   LargeArrays large_;
   std::vector<Arrays> arrays_;
   std::vector<Failure> failures_;
-  std::vector<Output> outputs_;
+  detail::OrderedOutput output_;
   std::vector<Task> tasks_;
   // Frames guessed on each thread while its chunk is indexed: where each
   // begins, the line it begins on counted from the guess's start, and

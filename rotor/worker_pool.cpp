@@ -2,6 +2,8 @@
 
 #include <sched.h>
 
+#include <system_error>
+
 namespace rotor::detail {
 namespace {
 
@@ -27,7 +29,14 @@ bool spin_until(Ready ready) {
 WorkerPool::WorkerPool(int count) : count_(count < 1 ? 1 : count) {
   threads_.reserve(static_cast<std::size_t>(count_ - 1));
   for (int t = 1; t < count_; ++t) {
-    threads_.emplace_back([this, t] { serve(t); });
+    try {
+      threads_.emplace_back([this, t] { serve(t); });
+    } catch (const std::system_error&) {
+      // The system has no more threads (or memory for their stacks) to
+      // give: the pool works with those it has.
+      count_ = t;
+      break;
+    }
   }
 }
 

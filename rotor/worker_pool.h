@@ -11,7 +11,8 @@
 
 namespace rotor::detail {
 
-// Threads 1 to count - 1 wait for a job; the calling thread is number 0.
+// Threads 1 to size() - 1 wait for a job; the calling thread is number 0.
+// size() is `count`, or fewer if the system cannot start that many.
 class WorkerPool {
  public:
   explicit WorkerPool(int count);

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@ struct Outcome {
   int signal = 0;
   std::string out;
   std::string err;
+  long max_rss_kib = 0;  // the program's peak resident memory
 };
 
 inline std::string slurp(const std::string& path) {
@@ -32,8 +34,10 @@ inline std::string slurp(const std::string& path) {
 
 // Runs rotconst with `args`; stdout goes to `stdout_path` if one is given.
 // Standard input is /dev/null, or a pipe that `input` is written into.
+// With `address_space`, the program may map no more than that many bytes.
 inline Outcome run_rotconst(const std::vector<std::string>& args, const char* stdout_path,
-                            const std::optional<std::string>& input) {
+                            const std::optional<std::string>& input,
+                            std::optional<rlim_t> address_space = std::nullopt) {
   const ScratchDir scratch;
   const std::string out_path = stdout_path ? stdout_path : scratch.path() + "/out";
   const std::string err_path = scratch.path() + "/err";
@@ -51,6 +55,10 @@ inline Outcome run_rotconst(const std::vector<std::string>& args, const char* st
       close(pipe_ends[1]);
     }
     signal(SIGPIPE, SIG_DFL);
+    const rlimit limit{address_space.value_or(RLIM_INFINITY), address_space.value_or(RLIM_INFINITY)};
+    if (address_space && setrlimit(RLIMIT_AS, &limit) != 0) {
+      _exit(127);
+    }
     if (out < 0 || err < 0 || in < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || dup2(in, 0) < 0) {
       _exit(127);
     }
@@ -88,7 +96,9 @@ inline Outcome run_rotconst(const std::vector<std::string>& args, const char* st
   }
   Outcome run;
   int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
+  rusage usage{};
+  wait4(pid, &wstatus, 0, &usage);
+  run.max_rss_kib = usage.ru_maxrss;
   if (WIFEXITED(wstatus)) {
     run.status = WEXITSTATUS(wstatus);
   } else if (WIFSIGNALED(wstatus)) {

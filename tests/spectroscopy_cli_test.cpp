@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "planar.h"
 #include "run_rotconst.h"
 
 namespace {
@@ -56,32 +57,6 @@ constexpr double ame_1h = 1.007825, ame_2h = 2.014102;
 constexpr double ame_16o = 15.994915, ame_17o = 16.999132, ame_18o = 17.999160;
 constexpr double ame_12c = 12.0, ame_13c = 13.003355;
 constexpr double ame_32s = 31.972071, ame_33s = 32.971459, ame_34s = 33.967867, ame_36s = 35.967081;
-constexpr double k_ghz = 505.39085495994243;  // GHz u A^2, the program's constant
-
-// Constants A B C of a planar molecule in the yz plane, in closed form: the
-// in-plane moments from the 2 x 2 tensor, the third their sum.
-std::vector<double> planar_constants(const std::vector<double>& m, const std::vector<double>& y,
-                                     const std::vector<double>& z) {
-  double total = 0, yc = 0, zc = 0;
-  for (std::size_t k = 0; k < m.size(); ++k) {
-    total += m[k];
-    yc += m[k] * y[k];
-    zc += m[k] * z[k];
-  }
-  yc /= total;
-  zc /= total;
-  double p = 0, q = 0, r = 0;
-  for (std::size_t k = 0; k < m.size(); ++k) {
-    p += m[k] * (z[k] - zc) * (z[k] - zc);
-    q += m[k] * (y[k] - yc) * (y[k] - yc);
-    r -= m[k] * (y[k] - yc) * (z[k] - zc);
-  }
-  const double half = std::sqrt((p - q) * (p - q) / 4 + r * r);
-  const double small = (p + q) / 2 - half;
-  const double large = (p + q) / 2 + half;
-  return {k_ghz / small, k_ghz / large, k_ghz / (p + q)};
-}
-
 void expect_near_relative(const Line& line, const std::vector<double>& expected, double tolerance) {
   EXPECT_NEAR(line.a / expected[0], 1.0, tolerance) << line.label;
   EXPECT_NEAR(line.b / expected[1], 1.0, tolerance) << line.label;

@@ -1,0 +1,80 @@
+#include "rotor/ordered_output.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace rotor::detail {
+
+OrderedOutput::OrderedOutput(int threads, std::size_t bound, std::FILE* sink)
+    : slots_(static_cast<std::size_t>(threads)), bound_(bound), sink_(sink) {
+  // Streams stay open from round to round, so that a buffer, once grown,
+  // is used again rather than allocated again.
+  for (Slot& slot : slots_) {
+    slot.stream = ::open_memstream(&slot.text, &slot.size);
+    if (slot.stream == nullptr) {
+      throw std::bad_alloc();
+    }
+  }
+}
+
+OrderedOutput::~OrderedOutput() {
+  for (Slot& slot : slots_) {
+    if (slot.stream != nullptr) {
+      std::fclose(slot.stream);
+    }
+    std::free(slot.text);
+  }
+}
+
+void OrderedOutput::start_round() {
+  for (Slot& slot : slots_) {
+    std::rewind(slot.stream);
+    slot.state = 0;
+  }
+  next_ = 0;
+  stopped_ = false;
+  round_bytes_ = 0;
+}
+
+void OrderedOutput::drain(Slot& slot) {
+  std::fflush(slot.stream);
+  std::fwrite(slot.text, 1, slot.size, sink_);
+  round_bytes_ += slot.size;
+  std::rewind(slot.stream);
+}
+
+bool OrderedOutput::written(int k) {
+  Slot& slot = slots_[static_cast<std::size_t>(k)];
+  if (std::ftell(slot.stream) <= static_cast<long>(bound_)) {
+    return true;
+  }
+  std::unique_lock lock(mutex_);
+  const auto me = static_cast<std::size_t>(k);
+  turn_.wait(lock, [&] { return next_ == me || stopped_; });
+  if (stopped_) {
+    return false;
+  }
+  drain(slot);
+  return true;
+}
+
+void OrderedOutput::finish(int k, bool failed) {
+  {
+    const std::lock_guard lock(mutex_);
+    slots_[static_cast<std::size_t>(k)].state = failed ? 2 : 1;
+    advance();
+  }
+  turn_.notify_all();
+}
+
+void OrderedOutput::advance() {
+  while (!stopped_ && next_ < slots_.size() && slots_[next_].state != 0) {
+    Slot& slot = slots_[next_];
+    // What a failed thread wrote before its failure goes out, then nothing.
+    drain(slot);
+    stopped_ = slot.state == 2;
+    next_ += stopped_ ? 0 : 1;
+  }
+}
+
+}  // namespace rotor::detail
