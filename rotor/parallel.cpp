@@ -189,6 +189,7 @@ class Window {
                   "': the file became shorter while it was read");
     }
     got_[k] = got;
+    cut_[k] = false;
     std::vector<std::uint32_t>& list = newlines_[k];
     list.clear();
     if (count_only) {
@@ -201,7 +202,6 @@ class Window {
     const std::size_t most = std::max<std::size_t>(1, chunk_bytes_ / 8);
     const char* p = chunk;
     const char* end = chunk + got;
-    cut_[k] = false;
     while (const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
       const char* at = static_cast<const char*>(nl);
       list.push_back(static_cast<std::uint32_t>(static_cast<std::size_t>(at - bytes_.get())));

@@ -109,4 +109,79 @@ TEST(FrameReader, SmallBlocksReadWhatMemoryReads) {
   close(fd);
 }
 
+
+// What a reader gives: its frames, then its error if any.
+struct Read {
+  std::vector<Frame> frames;
+  std::string error;
+  bool operator==(const Read&) const = default;
+};
+
+Read read_all(rotor::FrameReader& reader) {
+  Read r;
+  Frame f;
+  try {
+    while (reader.next(f.symbols, f.masses, f.coords, rotor::count_from_file, 3)) {
+      r.frames.push_back(f);
+    }
+  } catch (const rotor::Error& e) {
+    r.error = e.what();
+  }
+  return r;
+}
+
+TEST(FrameReader, LinesTooLongForTheBlockFailAndSucceedAsHeldLines) {
+  // In blocks of 5 bytes nearly every line is read byte by byte rather
+  // than held; the frames and the first fault must be the same.
+  const std::string atoms = "O 0 0 0.118941\nH 0 0.755981 -0.475764\nH 0 -0.755981 -0.475764\n";
+  const std::string cases[] = {
+      "3\nProperties=species:S:1:pos:R:3:masses:R:1 pbc=\"F F F\"\n"
+      "O 0 0 0.1 15.99\r\nH 0 0.7 -0.4 2.014\r\nH 0 -0.7 -0.4 2.014\r\n",
+      "3\nx=\"Properties=no\" Properties=\"tags:I:1:species:S:1:pos:R:3\"\n"
+      "1 O 0 0 0.1\n2 H 0 0.7 -0.4\n3 H 0 -0.7 -0.4 trailing\ttext\n",
+      "    3    \r\ntitle\n" + atoms + "\n \t \n1\n\nC   1   2   3   \r",
+      "3\nt\nO 0 0 0.118941 " + std::string(3000, 'x') + "\nH 0 0 1\nH 0 1 0",
+      "3\nt\nO\t0 0 0.1\n", "3\nt\nO 0 0 0.1\t\n", "3\nt\nO 0 0 0.1 \x01\n", "3\x00\n",
+      "\xef\xbb\xbf" "3\nt\n" + atoms, "3\nt\n8 0 0 0.1\n", "3\nt\nO 0 0\n",
+      "3\nt\nO 0 0 " + std::string(70000, '7') + "\n",
+      "3\nProperties=species:S:1:pos:R:3:masses:R:1\nO 0 0 0.1\n",
+      "3\nProperties=species:S:1:pos:R:3:masses:R:1\nO 0 0 0.1 -1\n",
+      "3\n" + std::string(70000, ' ') + "Properties=species:S:1:pos:R:3\n" + atoms,
+      "3\n" + std::string(70000, ' ') + "long title\n" + atoms,
+      "3\nt\n" + atoms + "x\n", "3\nt\nO 0 0 0.1\r\r\nH 0 0 1\rH 0 1 0\n",
+  };
+  for (const std::string& text : cases) {
+    rotor::FrameReader from_memory(text, "e.xyz");
+    const Read expected = read_all(from_memory);
+    const int fd = memfd_create("frames", MFD_CLOEXEC);
+    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+    rotor::FrameReader from_fd(fd, "e.xyz", 5);
+    EXPECT_EQ(read_all(from_fd), expected) << text.substr(0, 80) << "\n" << expected.error;
+    close(fd);
+  }
+}
+
+TEST(FrameReader, AFileThatShrinksIsAnError) {
+  std::string text;
+  for (int f = 0; f < 1000; ++f) {
+    text += "1\nframe\nC 0 0 " + std::to_string(f) + "\n";
+  }
+  const int fd = memfd_create("shrinking", MFD_CLOEXEC);
+  ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
+  rotor::FrameReader reader(fd, "s.xyz", 64);
+  Frame f;
+  ASSERT_TRUE(reader.next(f.symbols, f.masses, f.coords, rotor::count_from_file, 3));
+  ASSERT_EQ(ftruncate(fd, static_cast<off_t>(text.size() / 2)), 0);
+  EXPECT_THAT(
+      [&] {
+        while (reader.next(f.symbols, f.masses, f.coords, rotor::count_from_file, 3)) {
+        }
+      },
+      ThrowsMessage<rotor::Error>(
+          StrEq("cannot read 's.xyz': the file became shorter while it was read")));
+  close(fd);
+}
+
 }  // namespace
