@@ -216,7 +216,8 @@ std::string many_atoms(int natoms) {
   text += "\n";
   for (int k = 0; k < natoms; ++k) {
     text += "CNOHDFS"[k % 7];
-    text += " " + std::to_string(k) + ".25 -" + std::to_string(k % 977) + ".5e-1 " +
+    text += ' ';
+    text += std::to_string(k) + ".25 -" + std::to_string(k % 977) + ".5e-1 " +
             std::to_string(k * 3) + "\n";
   }
   return text;
