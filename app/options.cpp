@@ -18,11 +18,13 @@ const char* const usage_text =
     "  -u, --unit UNIT      GHz (the default), MHz or cm-1, in any case\n"
     "  -i, --isotopologues  the parent line, then one for each atom and each other natural\n"
     "                       isotope of its element: 13C@2 is atom 2 made 13C\n"
-    "  -r, --report         rotor type, Ray's kappa, moments and constants, for a person\n"
-    "  -j, --threads N      parse on N threads, 0 for one per usable CPU; by default one\n"
-    "                       per CPU for a regular file of 32 MiB or more, else 1\n"
+    "  -r, --report         rotor type, Ray's kappa, moments and constants in every unit,\n"
+    "                       for a person; -i and -r exclude each other\n"
+    "  -j, --threads N      parse on N threads, 0 to 1024, 0 for one per usable CPU; by\n"
+    "                       default one per CPU for a regular file of 32 MiB or more, else 1\n"
     "  -h, --help           print this help\n"
-    "      --version        print the version\n";
+    "      --version        print the version\n"
+    "  --                   ends the options; options go before FILE\n";
 
 namespace {
 

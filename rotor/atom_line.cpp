@@ -51,9 +51,9 @@ void AtomLine::parse_bytes(Bytes& bytes, std::int64_t line_number, char& symbol_
     }
     if (c < 0) {
       fail(name_, line_number,
-           columns_.extended ? "atom line has fewer columns than its title's Properties declare"
-                             : "atom line needs a symbol and " + std::to_string(ndim_) +
-                                   " coordinates",
+           columns_.extended
+               ? "atom line has fewer columns than its title's Properties declare"
+               : "atom line needs a symbol and " + std::to_string(ndim_) + " coordinates",
            bytes.shown());
     }
     const Column what = kind(col);

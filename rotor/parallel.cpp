@@ -51,7 +51,8 @@ std::size_t most_frames(std::size_t bytes) {
 
 // The bytes each of `threads` threads reads at a time.
 std::size_t chunk_for(int threads, std::size_t asked) {
-  return std::max<std::size_t>(1, std::min(asked, window_budget / static_cast<std::size_t>(threads)));
+  return std::max<std::size_t>(1,
+                               std::min(asked, window_budget / static_cast<std::size_t>(threads)));
 }
 
 using detail::is_blank;
@@ -614,8 +615,8 @@ class ParallelFrames {
     std::size_t first = 0;
     while (first < tasks_.size()) {
       const std::size_t from = tasks_[first].begin;
-      const auto span = static_cast<std::size_t>(static_cast<double>(output_budget) /
-                                                 std::max(out_ratio_, 1e-3));
+      const auto span =
+          static_cast<std::size_t>(static_cast<double>(output_budget) / std::max(out_ratio_, 1e-3));
       const auto after = std::lower_bound(
           tasks_.begin() + static_cast<std::ptrdiff_t>(first) + 1, tasks_.end(), from + span,
           [](const Task& task, std::size_t at) { return task.begin < at; });

@@ -264,8 +264,7 @@ TEST_F(CliFiles, EmptyAndBinaryFiles) {
                                                          "ELF\x02\x01\0\0\n\xff\xfe",
                                                          11));
   expect_failure(rotconst({junk}), 1,
-                 junk +
-                     ":1: NUL or control byte in a count line, '\\x7fELF\\x02\\x01\\x00\\x00'");
+                 junk + ":1: NUL or control byte in a count line, '\\x7fELF\\x02\\x01\\x00\\x00'");
 }
 
 TEST_F(CliFiles, UnreadableFile) {

@@ -78,7 +78,8 @@ TEST(ExtendedXyz, AMassOfNoNuclideHasNoSubstitutions) {
 
 TEST(ExtendedXyz, BadPropertiesAreAnErrorAtTheTitle) {
   const ScratchDir dir;
-  const std::string atoms = "O 0 0 0.118941 16\nH 0 0.755981 -0.475764 1\nH 0 -0.755981 -0.475764 1\n";
+  const std::string atoms =
+      "O 0 0 0.118941 16\nH 0 0.755981 -0.475764 1\nH 0 -0.755981 -0.475764 1\n";
   const struct {
     std::string text;
     std::string message;
@@ -95,7 +96,7 @@ TEST(ExtendedXyz, BadPropertiesAreAnErrorAtTheTitle) {
        ":2: Properties must give pos:R:3, 'Properties=species:S:1:pos:R:2'"},
       {"3\nProperties=species:S:1:pos:R:3:masses:R:1:q:R:1\n" + atoms,
        ":3: atom line has fewer columns than its title's Properties declare, 'O 0 0 0.118941 16'"},
-      {"3\nProperties=species:S:1:pos:R:3:masses:R:1\nO 0 0 0.118941 0\n", 
+      {"3\nProperties=species:S:1:pos:R:3:masses:R:1\nO 0 0 0.118941 0\n",
        ":3: mass must be a finite number above 0 (in u), '0'"},
       {"3\nProperties=species:S:1:pos:R:3:masses:R:1\nO 0 0 0.118941 nan\n",
        ":3: mass must be a finite number above 0 (in u), 'nan'"},

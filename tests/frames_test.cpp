@@ -109,7 +109,6 @@ TEST(FrameReader, SmallBlocksReadWhatMemoryReads) {
   close(fd);
 }
 
-
 // What a reader gives: its frames, then its error if any.
 struct Read {
   std::vector<Frame> frames;
@@ -141,14 +140,22 @@ TEST(FrameReader, LinesTooLongForTheBlockFailAndSucceedAsHeldLines) {
       "1 O 0 0 0.1\n2 H 0 0.7 -0.4\n3 H 0 -0.7 -0.4 trailing\ttext\n",
       "    3    \r\ntitle\n" + atoms + "\n \t \n1\n\nC   1   2   3   \r",
       "3\nt\nO 0 0 0.118941 " + std::string(3000, 'x') + "\nH 0 0 1\nH 0 1 0",
-      "3\nt\nO\t0 0 0.1\n", "3\nt\nO 0 0 0.1\t\n", "3\nt\nO 0 0 0.1 \x01\n", "3\x00\n",
-      "\xef\xbb\xbf" "3\nt\n" + atoms, "3\nt\n8 0 0 0.1\n", "3\nt\nO 0 0\n",
+      "3\nt\nO\t0 0 0.1\n",
+      "3\nt\nO 0 0 0.1\t\n",
+      "3\nt\nO 0 0 0.1 \x01\n",
+      "3\x00\n",
+      "\xef\xbb\xbf"
+      "3\nt\n" +
+          atoms,
+      "3\nt\n8 0 0 0.1\n",
+      "3\nt\nO 0 0\n",
       "3\nt\nO 0 0 " + std::string(70000, '7') + "\n",
       "3\nProperties=species:S:1:pos:R:3:masses:R:1\nO 0 0 0.1\n",
       "3\nProperties=species:S:1:pos:R:3:masses:R:1\nO 0 0 0.1 -1\n",
       "3\n" + std::string(70000, ' ') + "Properties=species:S:1:pos:R:3\n" + atoms,
       "3\n" + std::string(70000, ' ') + "long title\n" + atoms,
-      "3\nt\n" + atoms + "x\n", "3\nt\nO 0 0 0.1\r\r\nH 0 0 1\rH 0 1 0\n",
+      "3\nt\n" + atoms + "x\n",
+      "3\nt\nO 0 0 0.1\r\r\nH 0 0 1\rH 0 1 0\n",
   };
   for (const std::string& text : cases) {
     rotor::FrameReader from_memory(text, "e.xyz");

@@ -74,18 +74,18 @@ TEST_F(HostileInput, AZeroFilledHoleIsAnError) {
   for (const char* threads : {"-j1", "-j2"}) {
     const Outcome run = run_rotconst({threads, path}, nullptr, std::nullopt);
     EXPECT_EQ(run.status, 1) << threads;
-    EXPECT_EQ(run.err.rfind("rotconst: " + path + ":1: NUL or control byte in a count line", 0),
-              0u)
+    EXPECT_EQ(run.err.rfind("rotconst: " + path + ":1: NUL or control byte in a count line", 0), 0u)
         << run.err;
   }
 }
 
 TEST_F(HostileInput, LongLinesAreReadWithoutBeingHeld) {
-  const std::string blanks_count = write_long("count.xyz", "", ' ', long_field, "3\nt\n" + water_atoms);
-  const std::string long_title = write_long("title.xyz", "3\n", 'x', long_field, "\n" + water_atoms);
-  const std::string trailing =
-      write_long("trailing.xyz", "3\nt\nO 0 0 0.118941 ", 'x', long_field,
-                 "\nH 0 0.755981 -0.475764\nH 0 -0.755981 -0.475764\n");
+  const std::string blanks_count =
+      write_long("count.xyz", "", ' ', long_field, "3\nt\n" + water_atoms);
+  const std::string long_title =
+      write_long("title.xyz", "3\n", 'x', long_field, "\n" + water_atoms);
+  const std::string trailing = write_long("trailing.xyz", "3\nt\nO 0 0 0.118941 ", 'x', long_field,
+                                          "\nH 0 0.755981 -0.475764\nH 0 -0.755981 -0.475764\n");
   const std::string spaced = write_long("spaced.xyz", "3\nt\nO", ' ', long_field,
                                         "0 0 0.118941\nH 0 0.755981 -0.475764\n"
                                         "H 0 -0.755981 -0.475764\n");
@@ -121,9 +121,9 @@ TEST_F(HostileInput, ThreadsBeyondTheCpusCostNoMemory) {
     }
   }
   constexpr long budget_kib = 96 << 10;  // 64 MiB for the reading, and the program
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"-j1024", "-a", path}, {"-j1024", "-r", "-a", path},
-        {"-j1024", path}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"-j1024", "-a", path},
+                                               {"-j1024", "-r", "-a", path},
+                                               {"-j1024", path}}) {
     const Outcome run = rotconst(args, "/dev/null");
     EXPECT_EQ(run.status, 0) << args[1];
     EXPECT_LT(run.max_rss_kib, budget_kib) << args[1];

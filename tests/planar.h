@@ -9,8 +9,9 @@ inline constexpr double k_ghz = 505.39085495994243;  // GHz u A^2, the program's
 
 // Constants A B C of a planar molecule in the yz plane, in closed form: the
 // in-plane moments from the 2 x 2 tensor, the third their sum.
-inline std::vector<double> planar_constants(const std::vector<double>& m, const std::vector<double>& y,
-                                     const std::vector<double>& z) {
+inline std::vector<double> planar_constants(const std::vector<double>& m,
+                                            const std::vector<double>& y,
+                                            const std::vector<double>& z) {
   double total = 0, yc = 0, zc = 0;
   for (std::size_t k = 0; k < m.size(); ++k) {
     total += m[k];
@@ -30,4 +31,3 @@ inline std::vector<double> planar_constants(const std::vector<double>& m, const 
   const double large = (p + q) / 2 + half;
   return {k_ghz / small, k_ghz / large, k_ghz / (p + q)};
 }
-

@@ -55,7 +55,8 @@ inline Outcome run_rotconst(const std::vector<std::string>& args, const char* st
       close(pipe_ends[1]);
     }
     signal(SIGPIPE, SIG_DFL);
-    const rlimit limit{address_space.value_or(RLIM_INFINITY), address_space.value_or(RLIM_INFINITY)};
+    const rlimit limit{address_space.value_or(RLIM_INFINITY),
+                       address_space.value_or(RLIM_INFINITY)};
     if (address_space && setrlimit(RLIMIT_AS, &limit) != 0) {
       _exit(127);
     }

@@ -63,16 +63,14 @@ TEST(ParseXyz, ExtendedXyzTitleLaysOutTheColumns) {
   const Geometry plain = parse("1\nwith Properties in words, Properties:x\nC 0 0 1 2.5\n");
   EXPECT_EQ(plain.masses, (std::vector<double>{12.0}));
   EXPECT_THAT([] { parse("1\nProperties=species:S:1:pos:R:3:pos:R:3\nC 0 0 1 2 3 4\n"); },
-              ThrowsMessage<rotor::Error>(StrEq(
-                  "mol.xyz:2: Properties names pos twice, "
-                  "'Properties=species:S:1:pos:R:3:pos:R:3'")));
+              ThrowsMessage<rotor::Error>(StrEq("mol.xyz:2: Properties names pos twice, "
+                                                "'Properties=species:S:1:pos:R:3:pos:R:3'")));
   std::string long_title = "1\n";
   long_title.append(70000, ' ');
   long_title += "Properties=species:S:1:pos:R:3\nC 0 0 1\n";
-  EXPECT_THAT(
-      [&] { parse(long_title); },
-      ThrowsMessage<rotor::Error>(
-          StrEq("mol.xyz:2: title line with Properties= is longer than 64 KiB")));
+  EXPECT_THAT([&] { parse(long_title); },
+              ThrowsMessage<rotor::Error>(
+                  StrEq("mol.xyz:2: title line with Properties= is longer than 64 KiB")));
 }
 
 // Each atom line below must read as a carbon at (1.5e-3, -0.25, 2).
@@ -136,10 +134,12 @@ TEST(ParseXyz, RejectsBadInputWithItsLineAndText) {
       // A tab in a label would shift the columns unseen; trailing fields may hold tabs.
       {"1\nt\nC\t1 0 0 0\n", 0, "mol.xyz:3: tabs do not separate fields, 'C\\t1 0 0 0'"},
       {"1\nt\n8 0 0 0.1\n", 0, "mol.xyz:3: an element symbol, not an atomic number, '8'"},
-      {"\xef\xbb\xbf" "1\nt\nC 0 0 0\n", 0,
-       "mol.xyz:1: a UTF-8 byte-order mark starts the file, '\\xef\\xbb\\xbf1'"},
+      {"\xef\xbb\xbf"
+       "1\nt\nC 0 0 0\n",
+       0, "mol.xyz:1: a UTF-8 byte-order mark starts the file, '\\xef\\xbb\\xbf1'"},
       {"1\x00\nt\n"s, 0, "mol.xyz:1: NUL or control byte in a count line, '1\\x00'"},
-      {"1\nt\nC 0 0 0 \x01\n", 0, "mol.xyz:3: NUL or control byte in an atom line, 'C 0 0 0 \\x01'"},
+      {"1\nt\nC 0 0 0 \x01\n", 0,
+       "mol.xyz:3: NUL or control byte in an atom line, 'C 0 0 0 \\x01'"},
       {"1\nt\nC 0 0 " + std::string(70000, '1') + "\n", 0,
        "mol.xyz:3: field too long, over 64 KiB, '" + std::string(60, '1') + "...'"},
       {"1\nt\nC 0 1.5D-03 0\n", 0,
