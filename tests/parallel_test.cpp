@@ -155,6 +155,36 @@ TEST_F(ParallelRead, FramesOfEverySizeInFileOrder) {
   expect_same(read_all(path, 7, false), read_all(path, 1, false), "the first frame only");
 }
 
+TEST_F(ParallelRead, ExtendedXyzFramesByTheirOwnTitles) {
+  // Frames laid out by their Properties, small ones and one larger than a
+  // window, which all threads parse with its title's columns, between
+  // plain frames.
+  std::mt19937_64 rng(31);
+  std::uniform_real_distribution<double> coordinate(-3.0, 3.0);
+  std::string text;
+  for (int f = 0; f < 120; ++f) {
+    const int natoms = f == 61 ? 3000 : 1 + f % 11;
+    if (f % 3 == 0) {
+      text += random_frame(rng, natoms);
+      continue;
+    }
+    text += std::to_string(natoms) +
+            "\nLattice=\"9 0 0 0 9 0 0 0 9\" Properties=tag:I:1:species:S:1:pos:R:3:masses:R:1\n";
+    for (int k = 0; k < natoms; ++k) {
+      char line[160];
+      std::snprintf(line, sizeof line, "%d C %.8f %.8f %.8f %.6f\n", k, coordinate(rng),
+                    coordinate(rng), coordinate(rng), 1.0 + static_cast<double>(rng() % 1000) / 7);
+      text += line;
+    }
+  }
+  const std::string path = write("extended.xyz", text);
+  const Result one = read_all(path, 1, true);
+  ASSERT_EQ(one.error, "");
+  for (const std::int32_t threads : {2, 7}) {
+    expect_same(read_all(path, threads, true), one, std::to_string(threads) + " threads");
+  }
+}
+
 TEST_F(ParallelRead, TitlesThatReadAsCountsMisleadNoThread) {
   // Threads guess where frames begin in their chunks from lines that read
   // as counts; titles that do too must not change what is read.
