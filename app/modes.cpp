@@ -7,7 +7,9 @@
 #include <cstring>
 
 #include "app/geometry.h"
+#include "app/plot.h"
 #include "app/spectroscopy.h"
+#include "app/spectrum_mode.h"
 #include "rotor/rotor.h"
 
 namespace app {
@@ -35,9 +37,10 @@ int flush_stdout() {
 }
 
 int run_constants(const Options& options) {
+  SpectrumResult spectrum;
   // What the options ask for, for one frame; with several threads, frames
   // are worked on at once, each writing to a stream of its thread's.
-  const rotor::FrameWork work = [&options](const Frame& f, std::FILE* out) {
+  const rotor::FrameWork work = [&options, &spectrum](const Frame& f, std::FILE* out) {
     switch (options.mode) {
       case Options::Mode::constants:
         print_constants(f, options.unit, out);
@@ -50,6 +53,9 @@ int run_constants(const Options& options) {
           std::fputc('\n', out);  // a blank line between the blocks of frames
         }
         print_report(f, out);
+        break;
+      case Options::Mode::spectrum:
+        spectrum = print_spectrum(f, options.spectrum, out);
         break;
     }
   };
@@ -70,7 +76,22 @@ int run_constants(const Options& options) {
   } else {
     rotor::read_frames(options.file, frames, work);
   }
-  return flush_stdout();
+  const int status = flush_stdout();
+  if (status != 0 || options.plot.empty()) {
+    return status;
+  }
+  // The picture comes after the list, which stays written if it fails.
+  const rotor::SpectrumOptions& s = options.spectrum;
+  char title[256];
+  std::snprintf(title, sizeof title, ", %g K, dipole %g, %g, %g D along a, b, c", s.temperature,
+                s.dipole[0], s.dipole[1], s.dipole[2]);
+  const std::string name = options.file == "-" ? stdin_name : options.file;
+  if (!write_spectrum_svg(options.plot, spectrum.lines, name + title)) {
+    std::fprintf(stderr, "rotconst: cannot write '%s': %s\n", rotor::escape(options.plot).c_str(),
+                 std::strerror(errno));
+    return exit_error;
+  }
+  return 0;
 }
 
 }  // namespace app

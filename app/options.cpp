@@ -3,6 +3,7 @@
 #include <getopt.h>
 
 #include <charconv>
+#include <cmath>
 
 #include <optional>
 #include <string_view>
@@ -24,6 +25,13 @@ const char* const usage_text =
     "                       default one per CPU for a regular file of 32 MiB or more, else 1\n"
     "  -h, --help           print this help\n"
     "      --version        print the version\n"
+    "      --spectrum       the rigid-rotor lines of the first frame, in MHz, as lines of a\n"
+    "                       JPL/CDMS catalog (.cat), sorted by frequency\n"
+    "      --dipole MA,MB,MC  dipole components along a, b, c in debye (default 1,1,1)\n"
+    "      --temperature K  for the intensities and the partition function (default 300)\n"
+    "      --jmax J         highest J of the lines, 0 to 400 (default 20)\n"
+    "      --range LO:HI    keep lines with LO <= frequency <= HI, in MHz\n"
+    "      --plot FILE      also draw the lines as an SVG picture in FILE\n"
     "  --                   ends the options; options go before FILE\n";
 
 namespace {
@@ -32,17 +40,74 @@ namespace {
   throw UsageError{std::string(what) + ", " + rotor::quote(text)};
 }
 
-enum : int { option_version = 256 };
+enum : int {
+  option_version = 256,
+  option_spectrum,
+  option_dipole,
+  option_temperature,
+  option_jmax,
+  option_range,
+  option_plot
+};
+
+// A finite decimal number, the whole text.
+std::optional<double> finite_number(std::string_view text) {
+  double value = 0.0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
+      !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+void parse_dipole(std::string_view text, double* dipole) {
+  std::string_view rest = text;
+  for (int g = 0; g < 3; ++g) {
+    const std::size_t comma = g < 2 ? rest.find(',') : rest.size();
+    const std::optional<double> value =
+        comma == std::string_view::npos ? std::nullopt : finite_number(rest.substr(0, comma));
+    if (!value) {
+      fail_usage("dipole must be three finite numbers MA,MB,MC in debye", text);
+    }
+    dipole[g] = *value;
+    rest = comma < rest.size() ? rest.substr(comma + 1) : std::string_view();
+  }
+}
+
+void parse_range(std::string_view text, double& low, double& high) {
+  const std::size_t colon = text.find(':');
+  const std::optional<double> lo =
+      colon == std::string_view::npos ? std::nullopt : finite_number(text.substr(0, colon));
+  const std::optional<double> hi =
+      colon == std::string_view::npos ? std::nullopt : finite_number(text.substr(colon + 1));
+  if (!lo || !hi || *lo < 0 || *lo >= *hi) {
+    fail_usage("range must be LO:HI in MHz with 0 <= LO < HI", text);
+  }
+  low = *lo;
+  high = *hi;
+}
 
 }  // namespace
 
 Options parse_options(int argc, char** argv) {
   static const option long_options[] = {
-      {"all-frames", no_argument, nullptr, 'a'},         {"unit", required_argument, nullptr, 'u'},
-      {"isotopologues", no_argument, nullptr, 'i'},      {"report", no_argument, nullptr, 'r'},
-      {"threads", required_argument, nullptr, 'j'},      {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, option_version}, {nullptr, 0, nullptr, 0},
+      {"all-frames", no_argument, nullptr, 'a'},
+      {"unit", required_argument, nullptr, 'u'},
+      {"isotopologues", no_argument, nullptr, 'i'},
+      {"report", no_argument, nullptr, 'r'},
+      {"threads", required_argument, nullptr, 'j'},
+      {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, option_version},
+      {"spectrum", no_argument, nullptr, option_spectrum},
+      {"dipole", required_argument, nullptr, option_dipole},
+      {"temperature", required_argument, nullptr, option_temperature},
+      {"jmax", required_argument, nullptr, option_jmax},
+      {"range", required_argument, nullptr, option_range},
+      {"plot", required_argument, nullptr, option_plot},
+      {nullptr, 0, nullptr, 0},
   };
+  std::string setting;  // the first setting of the spectrum given, if any
   Options options;
   // '+': options end at FILE, as POSIX has it; ':': a missing argument is
   // told apart from an unknown option. Messages are our own.
@@ -79,14 +144,50 @@ Options parse_options(int argc, char** argv) {
         break;
       }
       case 'i':
-      case 'r': {
-        const Options::Mode mode = c == 'i' ? Options::Mode::isotopologues : Options::Mode::report;
+      case 'r':
+      case option_spectrum: {
+        const Options::Mode mode = c == 'i'   ? Options::Mode::isotopologues
+                                   : c == 'r' ? Options::Mode::report
+                                              : Options::Mode::spectrum;
         if (options.mode != Options::Mode::constants && options.mode != mode) {
-          fail_usage("--isotopologues and --report cannot be combined", seen);
+          fail_usage("--isotopologues, --report and --spectrum cannot be combined", seen);
         }
         options.mode = mode;
         break;
       }
+      case option_dipole:
+        parse_dipole(optarg, options.spectrum.dipole);
+        setting = setting.empty() ? "--dipole" : setting;
+        break;
+      case option_temperature: {
+        const std::optional<double> t = finite_number(optarg);
+        if (!t || *t <= 0) {
+          fail_usage("temperature must be a finite number of kelvin above 0", optarg);
+        }
+        options.spectrum.temperature = *t;
+        setting = setting.empty() ? "--temperature" : setting;
+        break;
+      }
+      case option_jmax: {
+        constexpr std::int32_t most = 400;
+        std::int32_t j = -1;
+        const std::string_view text = optarg;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), j);
+        if (ec != std::errc() || end != text.data() + text.size() || j < 0 || j > most) {
+          fail_usage("jmax must be an integer from 0 to 400", text);
+        }
+        options.spectrum.jmax = j;
+        setting = setting.empty() ? "--jmax" : setting;
+        break;
+      }
+      case option_range:
+        parse_range(optarg, options.spectrum.low, options.spectrum.high);
+        setting = setting.empty() ? "--range" : setting;
+        break;
+      case option_plot:
+        options.plot = optarg;
+        setting = setting.empty() ? "--plot" : setting;
+        break;
       case 'h':
         options.action = Options::Action::help;
         return options;
@@ -103,6 +204,12 @@ Options parse_options(int argc, char** argv) {
         }
         fail_usage("unknown option", std::string{'-', static_cast<char>(optopt)});
     }
+  }
+  if (options.mode == Options::Mode::spectrum && options.all_frames) {
+    fail_usage("--spectrum works on the first frame, not with --all-frames", "--all-frames");
+  }
+  if (!setting.empty() && options.mode != Options::Mode::spectrum) {
+    fail_usage("--dipole, --temperature, --jmax, --range and --plot need --spectrum", setting);
   }
   if (optind >= argc) {
     throw UsageError{};

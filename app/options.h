@@ -5,6 +5,7 @@
 #include <string>
 
 #include "rotor/rotor.h"
+#include "rotor/spectrum.h"
 
 namespace app {
 
@@ -14,8 +15,10 @@ inline constexpr int exit_usage_error = 2;
 struct Options {
   enum class Action { run, help, version };
   Action action = Action::run;
-  enum class Mode { constants, isotopologues, report };
+  enum class Mode { constants, isotopologues, report, spectrum };
   Mode mode = Mode::constants;
+  rotor::SpectrumOptions spectrum;  // with Mode::spectrum
+  std::string plot;                 // SVG file of the spectrum, or ""
   bool all_frames = false;
   rotor::Unit unit = rotor::Unit::ghz;
   std::int32_t threads = rotor::threads_default;

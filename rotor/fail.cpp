@@ -46,6 +46,10 @@ void fail_system(std::string_view action, std::string_view name, int err) {
 
 }  // namespace detail
 
+std::string escape(std::string_view text) {
+  return detail::escape(text);
+}
+
 std::string quote(std::string_view text) {
   // An atom line can be megabytes long; the start of it is enough to find it.
   constexpr std::size_t max_shown = 60;

@@ -86,6 +86,10 @@ double nuclide_mass(std::int32_t z, std::int32_t a);
 // nature.
 double natural_abundance(std::int32_t z, std::int32_t a);
 
+// Text for a message, with control and non-ASCII bytes escaped (\t, \xNN)
+// and nothing cut: for file names.
+std::string escape(std::string_view text);
+
 // Text quoted for a message: in single quotes, with control and non-ASCII
 // bytes escaped (\t, \xNN), and cut short past 60 characters.
 std::string quote(std::string_view text);

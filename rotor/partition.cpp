@@ -1,0 +1,46 @@
+// The rotational partition function, summed over every level.
+#include <cmath>
+
+#include "rotor/spectrum.h"
+
+namespace rotor {
+namespace {
+
+// Second radiation constant hc/k in cm K (CODATA 2018).
+constexpr double second_radiation_constant = 1.438776877;
+constexpr double relative_tolerance = 1e-12;
+
+}  // namespace
+
+double partition_function(const double* abc, double temperature) {
+  // kT in MHz.
+  const double kt = temperature / second_radiation_constant * mhz_per_wavenumber;
+  const bool linear = std::isinf(abc[0]);
+  double q = 0.0;
+  // J by J until a whole shell adds less than 1e-12 of the sum, and every
+  // later one less still: past the J whose lowest level lies above kT,
+  // shells only shrink. A catalog's intensities, to four decimals of their
+  // logarithm, would not change for a thousand times that.
+  for (std::int32_t j = 0;; ++j) {
+    const double degeneracy = 2.0 * j + 1;
+    double shell = 0.0;
+    double lowest = 0.0;
+    if (linear) {
+      lowest = abc[1] * j * (j + 1.0);
+      shell = degeneracy * std::exp(-lowest / kt);
+    } else {
+      const LevelsOfJ levels = rotor_levels(abc, j, false);
+      lowest = levels.energy[0];
+      for (const double e : levels.energy) {
+        lowest = std::min(lowest, e);
+        shell += degeneracy * std::exp(-e / kt);
+      }
+    }
+    q += shell;
+    if (lowest > kt && shell <= q * relative_tolerance) {
+      return q;
+    }
+  }
+}
+
+}  // namespace rotor

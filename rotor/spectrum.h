@@ -1,0 +1,84 @@
+// The rigid-rotor spectrum: levels, line strengths, the partition function,
+// intensities as the JPL and CDMS catalogs give them, and catalog lines.
+// Constants are in MHz, A >= B >= C, as calc_rotc gives them times 1000.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rotor {
+
+// A level J_{Ka Kc}.
+struct RotorLevel {
+  std::int32_t j = 0;
+  std::int32_t ka = 0;
+  std::int32_t kc = 0;
+};
+
+// The levels of one J of the asymmetric rotor H = A Ja^2 + B Jb^2 + C Jc^2
+// (representation I^r), from its four Wang blocks, each tridiagonal. Level
+// i of the 2J+1 is the one with tau = Ka - Kc = i - J.
+struct LevelsOfJ {
+  std::int32_t j = 0;
+  std::vector<double> energy;  // MHz above 0_00, by level
+  // With vectors asked for: level i's eigenvector in the symmetric-top
+  // basis |J K>, K = -J..J, at vectors[(K + J) + i * (2J + 1)].
+  std::vector<double> vectors;
+};
+
+// The label of level i of J: Ka = (i + 1) / 2, Kc = J - i / 2.
+RotorLevel level_label(std::int32_t j, std::int32_t i);
+
+// The levels of J for constants `abc` (finite, A >= B >= C >= 0).
+LevelsOfJ rotor_levels(const double* abc, std::int32_t j, bool vectors);
+
+// The rotational partition function at `temperature` K, summed over every
+// level, J by J, until a shell adds less than 1e-12 of the sum: sum (2J + 1)
+// exp(-E / kT), E above the lowest level. No spin weights, symmetry number
+// 1. A linear rotor (abc[0] inf) has the levels B J(J+1).
+double partition_function(const double* abc, double temperature);
+
+// The line strengths S_g (g = a, b, c) between every level of J and every
+// level of J2 (J2 = J or J + 1), from the eigenvectors: S at
+// strength[g][i + i2 * (2J + 1)]. Normalised as the catalogs have it:
+// summed over the partners of a level, each S_g is 2J + 1.
+std::vector<std::vector<double>> line_strengths(const LevelsOfJ& lower, const LevelsOfJ& upper);
+
+struct SpectrumOptions {
+  double dipole[3] = {1.0, 1.0, 1.0};  // debye, along a, b and c
+  double temperature = 300.0;          // K
+  std::int32_t jmax = 20;
+  double low = 0.0;  // MHz: lines with low <= frequency <= high are kept
+  double high = 1e300;
+};
+
+// One transition, as a catalog line gives it.
+struct SpectralLine {
+  double frequency = 0.0;  // MHz
+  double lgint = 0.0;      // log10 of the intensity in nm^2 MHz
+  double elo = 0.0;        // lower level, cm-1
+  std::int32_t gup = 0;    // 2J' + 1
+  RotorLevel upper;
+  RotorLevel lower;
+  int axis = 0;  // 0, 1, 2: a-, b- or c-type
+};
+
+// The lines of the rigid rotor between levels with J <= jmax, a-, b- and
+// c-type (dJ = 0, +-1), with intensities at the temperature, sorted by
+// frequency: every line within the range whose intensity is within 10
+// decades of the strongest, whose frequency is at least 0.0001 MHz, and
+// whose fields fit a catalog line. A linear rotor (abc[0] inf) gives J+1
+// <- J, a-type only; a spherical top none.
+std::vector<SpectralLine> rigid_rotor_spectrum(const double* abc, const SpectrumOptions& options);
+
+// One line of a JPL/CDMS catalog (".cat"): 80 columns, F13.4 F8.4 F8.4 I2
+// F10.4 I3 I7 I4 6I2 6I2, with ERR 999.9999 (a prediction has no known
+// uncertainty), DR 3 or 2 for a linear rotor, QNFMT 303 (J Ka Kc) or 101
+// (J), quantum numbers from 100 on written A0 ... Z9. Ends in a newline.
+std::string catalog_line(const SpectralLine& line, std::int32_t tag, bool linear);
+
+// Speed of light in cm MHz: 1 cm-1 is this many MHz (exact, SI).
+inline constexpr double mhz_per_wavenumber = 29979.2458;
+
+}  // namespace rotor
