@@ -150,7 +150,11 @@ Options parse_options(int argc, char** argv) {
                                    : c == 'r' ? Options::Mode::report
                                               : Options::Mode::spectrum;
         if (options.mode != Options::Mode::constants && options.mode != mode) {
-          fail_usage("--isotopologues, --report and --spectrum cannot be combined", seen);
+          const bool spectrum =
+              mode == Options::Mode::spectrum || options.mode == Options::Mode::spectrum;
+          fail_usage(spectrum ? "--spectrum cannot be combined with --isotopologues or --report"
+                              : "--isotopologues and --report cannot be combined",
+                     seen);
         }
         options.mode = mode;
         break;
