@@ -18,5 +18,5 @@ need_packages() {
 }
 
 build_packages=(cmake g++ make liblapack-dev libblas-dev libgtest-dev libgmock-dev)
-# What the manual and package checks of the test suite use.
-check_packages=(man-db mandoc dpkg-dev)
+# What the manual, package and picture checks of the test suite use.
+check_packages=(man-db mandoc dpkg-dev python3)

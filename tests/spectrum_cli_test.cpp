@@ -1,0 +1,107 @@
+// --spectrum end to end: catalog lines, the special rotors, the options and
+// the picture's failure.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_rotconst.h"
+
+namespace {
+
+const std::string fixtures = FIXTURES;
+const std::string water = std::string(EXAMPLES) + "/water.xyz";
+
+std::vector<std::string> lines_of(const std::string& out) {
+  std::istringstream in(out);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(SpectrumCli, WaterCatalogLinesSortedByFrequency) {
+  const Outcome run = rotconst({"--spectrum", "--range", "0:200000", water});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> lines = lines_of(run.out);
+  ASSERT_GT(lines.size(), 10u);
+  double last = 0;
+  for (const std::string& line : lines) {
+    ASSERT_EQ(line.size(), 80u) << line;
+    const double frequency = std::stod(line.substr(0, 13));
+    EXPECT_GE(frequency, last);
+    EXPECT_LE(frequency, 200000.0);
+    last = frequency;
+    EXPECT_EQ(line.substr(13, 8), "999.9999");
+    EXPECT_EQ(line.substr(29, 2), " 3");
+    EXPECT_EQ(line.substr(44, 7), "  18000");  // 16 + 1 + 1
+    EXPECT_EQ(line.substr(51, 4), " 303");
+  }
+  // Frequencies are MHz whatever --unit says.
+  EXPECT_EQ(rotconst({"--spectrum", "-u", "cm-1", "--range", "0:200000", water}).out, run.out);
+}
+
+TEST(SpectrumCli, SpecialRotors) {
+  // OCS is linear: J alone, DR 2, tag 60; methane is a spherical top and
+  // has no lines.
+  const Outcome ocs = rotconst({"--spectrum", "--jmax", "3", fixtures + "/ocs.xyz"});
+  ASSERT_EQ(ocs.status, 0) << ocs.err;
+  const std::vector<std::string> lines = lines_of(ocs.out);
+  ASSERT_EQ(lines.size(), 3u);
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.substr(29, 2), " 2");
+    EXPECT_EQ(line.substr(44, 11), "  60000 101");
+  }
+  expect_success(rotconst({"--spectrum", fixtures + "/ch4.xyz"}), "");
+}
+
+TEST(SpectrumCli, BadOptionsAreUsageErrors) {
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--spectrum", "--dipole", "1,2", water},
+       "dipole must be three finite numbers MA,MB,MC in debye, '1,2'"},
+      {{"--spectrum", "--dipole", "1,2,inf", water},
+       "dipole must be three finite numbers MA,MB,MC in debye, '1,2,inf'"},
+      {{"--spectrum", "--dipole=1,,2", water},
+       "dipole must be three finite numbers MA,MB,MC in debye, '1,,2'"},
+      {{"--spectrum", "--temperature", "0", water},
+       "temperature must be a finite number of kelvin above 0, '0'"},
+      {{"--spectrum", "--temperature", "nan", water},
+       "temperature must be a finite number of kelvin above 0, 'nan'"},
+      {{"--spectrum", "--jmax", "401", water}, "jmax must be an integer from 0 to 400, '401'"},
+      {{"--spectrum", "--jmax", "-1", water}, "jmax must be an integer from 0 to 400, '-1'"},
+      {{"--spectrum", "--range", "5:5", water},
+       "range must be LO:HI in MHz with 0 <= LO < HI, '5:5'"},
+      {{"--spectrum", "--range", "-1:5", water},
+       "range must be LO:HI in MHz with 0 <= LO < HI, '-1:5'"},
+      {{"--spectrum", "--range", "1e3", water},
+       "range must be LO:HI in MHz with 0 <= LO < HI, '1e3'"},
+      {{"--spectrum", "-a", water},
+       "--spectrum works on the first frame, not with --all-frames, '--all-frames'"},
+      {{"--spectrum", "-i", water},
+       "--spectrum cannot be combined with --isotopologues or --report, '-i'"},
+      {{"-r", "--spectrum", water},
+       "--spectrum cannot be combined with --isotopologues or --report, '--spectrum'"},
+      {{"--jmax", "3", water},
+       "--dipole, --temperature, --jmax, --range and --plot need --spectrum, '--jmax'"},
+  };
+  for (const auto& c : cases) {
+    expect_failure(rotconst(c.args), 2, c.message);
+  }
+}
+
+TEST(SpectrumCli, APictureThatCannotBeWrittenFailsAfterTheList) {
+  const std::string list = rotconst({"--spectrum", water}).out;
+  const Outcome run = rotconst({"--spectrum", "--plot", "/nonexistent/dir/p.svg", water});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, list);
+  EXPECT_EQ(run.err,
+            "rotconst: cannot write '/nonexistent/dir/p.svg': No such file or directory\n");
+}
+
+}  // namespace
