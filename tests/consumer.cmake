@@ -26,7 +26,7 @@ endif()
 
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${SCRATCH}/prefix
                 OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
-foreach(installed bin/rotconst include/rotor/rotor.h lib/librotor.a
+foreach(installed bin/rotconst include/rotor/rotor.h include/rotor/spectrum.h include/rotor/frames.h lib/librotor.a
         lib/cmake/rotor/rotorConfig.cmake lib/cmake/rotor/rotorConfigVersion.cmake
         share/man/man1/rotconst.1 share/doc/rotconst/README.md)
   if(NOT EXISTS ${SCRATCH}/prefix/${installed})

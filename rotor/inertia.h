@@ -1,0 +1,48 @@
+// rotor: centre of mass, inertia tensor, principal moments and rotational
+// constants.
+#pragma once
+
+#include <cstdint>
+
+namespace rotor {
+
+// h / (8 pi^2) in GHz u angstrom^2: B = conversion / I turns a moment of
+// inertia in u angstrom^2 into a rotational constant in GHz. This is the value
+// the program has always used; it is about 2.3e-5 relative above the one from
+// the CODATA 2018 constants (505.379009).
+inline constexpr double rotc_conversion = 505.39085495994243;
+
+// Largest magnitude accepted for a coordinate, in angstrom. Far beyond any
+// real geometry, and small enough that no sum of squares over 2^31 atoms can
+// overflow a double.
+inline constexpr double max_coordinate = 1e100;
+
+// Mass-weighted centre of the atoms, written to com[0..2].
+void calc_com(const double* coords, const double* masses, double* com, std::int32_t natoms,
+              std::int32_t ndim);
+
+// Euclidean distance between two points of `count` coordinates.
+double distance(const double* a, const double* b, std::int32_t count);
+
+// Element (i, j), i and j in 0..2, of the inertia tensor about `com`.
+double calc_moi(std::int32_t i, std::int32_t j, const double* masses, const double* coords,
+                const double* com, std::int32_t natoms, std::int32_t ndim);
+
+// The whole inertia tensor about `com`, element (i, j) at tensor[i * ndim + j].
+// Every element is bit-identical to calc_moi(i, j, ...).
+void calc_tensor(const double* masses, const double* coords, const double* com, double* tensor,
+                 std::int32_t natoms, std::int32_t ndim);
+
+// Packs the upper triangle of a 3 x 3 tensor (row stride 3) column by column,
+// as LAPACK's packed storage with UPLO = 'U' has it.
+void get_upper_t(const double* tensor, double* packed);
+
+// Eigenvalues of a symmetric 3 x 3 tensor (row stride 3), ascending.
+void calc_pmoi(const double* tensor, double* pmoi);
+
+// Rotational constants in GHz, largest first. A principal moment that is zero
+// within the rounding of the computation gives inf. Needs ndim == 3.
+void calc_rotc(const double* masses, const double* coords, const double* com, double* rotc,
+               std::int32_t natoms, std::int32_t ndim);
+
+}  // namespace rotor

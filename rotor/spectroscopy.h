@@ -1,0 +1,42 @@
+// rotor: isotopes and rotor types, for the spectroscopist.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+#include "rotor/elements.h"
+
+namespace rotor {
+
+// The natural isotopes of element z (those with an abundance in NUBASE2020),
+// by ascending mass number; none outside 1 to 118.
+std::vector<Nuclide> natural_isotopes(std::int32_t z);
+
+// The ground-state nuclide whose mass is exactly `mass`, as parse_symbol
+// gives it; every nuclide of the table has a mass of its own.
+std::optional<Nuclide> nuclide_of_mass(double mass);
+
+// Two rotational constants count as equal when they differ by at most this
+// fraction of the larger: far above the rounding of a geometry given to six
+// decimals, far below any real asymmetry.
+inline constexpr double equal_constants_tolerance = 1e-6;
+
+enum class RotorType {
+  linear,  // A is inf: a linear molecule, or a single atom
+  spherical_top,
+  prolate_symmetric_top,  // B = C
+  oblate_symmetric_top,   // A = B
+  asymmetric_top,
+};
+
+// The rotor type of the constants A >= B >= C, as calc_rotc gives them.
+RotorType classify_rotor(const double* rotc);
+
+// "linear", "spherical top", "prolate symmetric top", ...
+const char* rotor_type_name(RotorType type);
+
+// Ray's asymmetry parameter (2B - A - C) / (A - C): exactly -1 for a prolate
+// and +1 for an oblate symmetric top, NaN for a linear or spherical rotor.
+double ray_kappa(const double* rotc);
+
+}  // namespace rotor
