@@ -57,6 +57,12 @@ int run_constants(const Options& options) {
       case Options::Mode::spectrum:
         spectrum = print_spectrum(f, options.spectrum, out);
         break;
+      case Options::Mode::axes:
+        if (f.index > 0) {
+          std::fputc('\n', out);
+        }
+        print_axes(f, out);
+        break;
     }
   };
   rotor::FrameOptions frames;
@@ -64,6 +70,7 @@ int run_constants(const Options& options) {
   frames.ndim = ndim;
   frames.all_frames = options.all_frames;
   frames.threads = options.threads;
+  frames.symbol_fields = options.mode == Options::Mode::axes;
   // Lines go out as frames are done, so a long trajectory streams; a failed
   // write stops the reading.
   if (options.file == "-") {

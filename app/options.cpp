@@ -20,11 +20,13 @@ const char* const usage_text =
     "  -i, --isotopologues  the parent line, then one for each atom and each other natural\n"
     "                       isotope of its element: 13C@2 is atom 2 made 13C\n"
     "  -r, --report         rotor type, Ray's kappa, moments and constants in every unit,\n"
-    "                       for a person; -i and -r exclude each other\n"
+    "                       for a person; -i, -r, --axes and --spectrum exclude each other\n"
     "  -j, --threads N      parse on N threads, 0 to 1024, 0 for one per usable CPU; by\n"
     "                       default one per CPU for a regular file of 32 MiB or more, else 1\n"
     "  -h, --help           print this help\n"
     "      --version        print the version\n"
+    "      --axes           each atom's symbol and its coordinates a b c in the principal\n"
+    "                       axes, in angstrom (a of the smallest moment)\n"
     "      --spectrum       the rigid-rotor lines of the first frame, in MHz, as lines of a\n"
     "                       JPL/CDMS catalog (.cat), sorted by frequency\n"
     "      --dipole MA,MB,MC  dipole components along a, b, c in debye (default 1,1,1)\n"
@@ -47,7 +49,8 @@ enum : int {
   option_temperature,
   option_jmax,
   option_range,
-  option_plot
+  option_plot,
+  option_axes
 };
 
 // A finite decimal number, the whole text.
@@ -105,6 +108,7 @@ Options parse_options(int argc, char** argv) {
       {"jmax", required_argument, nullptr, option_jmax},
       {"range", required_argument, nullptr, option_range},
       {"plot", required_argument, nullptr, option_plot},
+      {"axes", no_argument, nullptr, option_axes},
       {nullptr, 0, nullptr, 0},
   };
   std::string setting;  // the first setting of the spectrum given, if any
@@ -145,15 +149,19 @@ Options parse_options(int argc, char** argv) {
       }
       case 'i':
       case 'r':
-      case option_spectrum: {
-        const Options::Mode mode = c == 'i'   ? Options::Mode::isotopologues
-                                   : c == 'r' ? Options::Mode::report
-                                              : Options::Mode::spectrum;
+      case option_spectrum:
+      case option_axes: {
+        const Options::Mode mode = c == 'i'               ? Options::Mode::isotopologues
+                                   : c == 'r'             ? Options::Mode::report
+                                   : c == option_spectrum ? Options::Mode::spectrum
+                                                          : Options::Mode::axes;
         if (options.mode != Options::Mode::constants && options.mode != mode) {
-          const bool spectrum =
-              mode == Options::Mode::spectrum || options.mode == Options::Mode::spectrum;
-          fail_usage(spectrum ? "--spectrum cannot be combined with --isotopologues or --report"
-                              : "--isotopologues and --report cannot be combined",
+          const auto old_pair = [](Options::Mode m) {
+            return m == Options::Mode::isotopologues || m == Options::Mode::report;
+          };
+          fail_usage(old_pair(mode) && old_pair(options.mode)
+                         ? "--isotopologues and --report cannot be combined"
+                         : "--isotopologues, --report, --spectrum and --axes exclude each other",
                      seen);
         }
         options.mode = mode;

@@ -15,7 +15,7 @@ inline constexpr int exit_usage_error = 2;
 struct Options {
   enum class Action { run, help, version };
   Action action = Action::run;
-  enum class Mode { constants, isotopologues, report, spectrum };
+  enum class Mode { constants, isotopologues, report, spectrum, axes };
   Mode mode = Mode::constants;
   rotor::SpectrumOptions spectrum;  // with Mode::spectrum
   std::string plot;                 // SVG file of the spectrum, or ""

@@ -93,4 +93,18 @@ void print_report(const Frame& g, std::FILE* out) {
   }
 }
 
+void print_axes(const Frame& g, std::FILE* out) {
+  std::vector<double> abc(3 * static_cast<std::size_t>(g.natoms));
+  rotor::principal_coordinates(g.masses, g.coords, g.natoms, abc.data());
+  std::size_t width = 0;
+  for (std::int32_t k = 0; k < g.natoms; ++k) {
+    width = std::max(width, g.fields[k].size());
+  }
+  for (std::int32_t k = 0; k < g.natoms; ++k) {
+    rotor::print_labelled_array(g.fields[k], static_cast<std::int32_t>(width),
+                                abc.data() + 3 * static_cast<std::size_t>(k), 3, out);
+    std::fputc('\n', out);
+  }
+}
+
 }  // namespace app

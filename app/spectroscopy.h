@@ -16,4 +16,8 @@ void print_isotopologues(const Frame& g, rotor::Unit unit, std::FILE* out);
 // constants in every unit.
 void print_report(const Frame& g, std::FILE* out);
 
+// Each atom's symbol field as written, then its coordinates a, b and c in
+// the principal axes; needs the frame's symbol fields.
+void print_axes(const Frame& g, std::FILE* out);
+
 }  // namespace app

@@ -14,22 +14,22 @@ enum class Column { symbol, coordinate, mass, other };
 }  // namespace
 
 void AtomLine::parse_text(std::string_view line, std::int64_t line_number, char& symbol_out,
-                          double& mass_out, double* row) const {
+                          double& mass_out, double* row, std::string* symbol_field) const {
   TextBytes bytes(line);
-  parse_bytes(bytes, line_number, symbol_out, mass_out, row);
+  parse_bytes(bytes, line_number, symbol_out, mass_out, row, symbol_field);
 }
 
-void AtomLine::parse_long(LineSource& lines, char& symbol_out, double& mass_out,
-                          double* row) const {
+void AtomLine::parse_long(LineSource& lines, char& symbol_out, double& mass_out, double* row,
+                          std::string* symbol_field) const {
   StreamBytes bytes(lines);
-  parse_bytes(bytes, lines.line_number(), symbol_out, mass_out, row);
+  parse_bytes(bytes, lines.line_number(), symbol_out, mass_out, row, symbol_field);
 }
 
 // Reads the columns in order, and each field byte by byte, so that the
 // first fault on the line is the one reported and nothing after it is read.
 template <typename Bytes>
 void AtomLine::parse_bytes(Bytes& bytes, std::int64_t line_number, char& symbol_out,
-                           double& mass_out, double* row) const {
+                           double& mass_out, double* row, std::string* symbol_field) const {
   const std::int64_t columns = columns_.extended ? columns_.count : 1 + ndim_;
   const auto kind = [&](std::int64_t col) {
     if (col == columns_.species) {
@@ -83,6 +83,9 @@ void AtomLine::parse_bytes(Bytes& bytes, std::int64_t line_number, char& symbol_
         }
         const std::size_t first_letter = field.find_first_not_of("0123456789");
         letter = field[first_letter];
+        if (symbol_field != nullptr) {
+          *symbol_field = field;
+        }
         if (!mass_given) {
           mass = nuclide.mass;
         }

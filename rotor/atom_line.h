@@ -59,15 +59,17 @@ class AtomLine {
   AtomLine(std::string_view name, std::int32_t ndim, const Columns& columns = {})
       : name_(name), ndim_(ndim), columns_(columns), code_masses_(code_masses()) {}
 
+  // With `field`, the symbol field as written is stored there too.
   void parse(std::string_view line, std::int64_t line_number, char& symbol_out, double& mass_out,
-             double* row) const {
-    if (columns_.extended || !parse_plain(line, symbol_out, mass_out, row)) {
-      parse_text(line, line_number, symbol_out, mass_out, row);
+             double* row, std::string* field = nullptr) const {
+    if (field != nullptr || columns_.extended || !parse_plain(line, symbol_out, mass_out, row)) {
+      parse_text(line, line_number, symbol_out, mass_out, row, field);
     }
   }
 
   // The line that next_line has just found too long to hold.
-  void parse_long(LineSource& lines, char& symbol_out, double& mass_out, double* row) const;
+  void parse_long(LineSource& lines, char& symbol_out, double& mass_out, double* row,
+                  std::string* field = nullptr) const;
 
  private:
   // The usual line, an element alone or with a label and plain decimals, in
@@ -114,11 +116,11 @@ class AtomLine {
   }
 
   void parse_text(std::string_view line, std::int64_t line_number, char& symbol_out,
-                  double& mass_out, double* row) const;
+                  double& mass_out, double* row, std::string* symbol_field) const;
 
   template <typename Bytes>
   void parse_bytes(Bytes& bytes, std::int64_t line_number, char& symbol_out, double& mass_out,
-                   double* row) const;
+                   double* row, std::string* symbol_field) const;
 
   std::string_view name_;
   std::int32_t ndim_;

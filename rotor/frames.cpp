@@ -50,6 +50,16 @@ bool FrameReader::next(std::vector<char>& symbols, std::vector<double>& masses,
   return detail::read_frame(s.lines, s.name, symbols, masses, coords, natoms, ndim, s.size, first);
 }
 
+bool FrameReader::next(std::vector<char>& symbols, std::vector<double>& masses,
+                       std::vector<double>& coords, std::vector<std::string>& fields,
+                       std::int32_t natoms, std::int32_t ndim) {
+  State& s = *state_;
+  const bool first = !s.started;
+  s.started = true;
+  return detail::read_frame(s.lines, s.name, symbols, masses, coords, natoms, ndim, s.size, first,
+                            &fields);
+}
+
 void parse_xyz(std::string_view text, std::string_view name, std::vector<char>& symbols,
                std::vector<double>& masses, std::vector<double>& coords, std::int32_t natoms,
                std::int32_t ndim) {

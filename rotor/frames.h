@@ -38,6 +38,9 @@ class FrameReader {
   // count line says) into the arrays; false at the end of the input.
   bool next(std::vector<char>& symbols, std::vector<double>& masses, std::vector<double>& coords,
             std::int32_t natoms, std::int32_t ndim);
+  // The same, with each atom's symbol field as written in `fields`.
+  bool next(std::vector<char>& symbols, std::vector<double>& masses, std::vector<double>& coords,
+            std::vector<std::string>& fields, std::int32_t natoms, std::int32_t ndim);
 
  private:
   struct State;
@@ -53,6 +56,8 @@ struct FrameView {
   const double* masses;
   const double* coords;
   std::int64_t index;
+  // With FrameOptions::symbol_fields, each atom's symbol field as written.
+  const std::string* fields = nullptr;
 };
 
 // The work done on each frame: it writes its text to `out`.
@@ -73,6 +78,9 @@ struct FrameOptions {
   // With several threads, the bytes each one reads at a time (smaller for
   // tests of the handover between them).
   std::size_t chunk_bytes = std::size_t{2} << 20;
+  // Keep each atom's symbol field as written (FrameView::fields); the input
+  // is then read on one thread.
+  bool symbol_fields = false;
 };
 
 // Reads the first frame, or every frame, of the input and calls `work` on

@@ -40,6 +40,19 @@ void get_upper_t(const double* tensor, double* packed);
 // Eigenvalues of a symmetric 3 x 3 tensor (row stride 3), ascending.
 void calc_pmoi(const double* tensor, double* pmoi);
 
+// Eigenvalues of a symmetric 3 x 3 tensor (row stride 3), ascending, and
+// their eigenvectors: column g at axes[3 g .. 3 g + 2].
+void calc_principal_axes(const double* tensor, double* pmoi, double* axes);
+
+// The atoms' coordinates in the principal axes, a (smallest moment), b and
+// c, about the centre of mass, at out[3 k + g]. Signs: for a and for b, the
+// first atom whose coordinate is at least 1e-4 angstrom in magnitude has it
+// positive; c = a x b, so the frame is right-handed. The axes of a
+// symmetric or spherical top are not unique, and any right-handed choice
+// among them is as good.
+void principal_coordinates(const double* masses, const double* coords, std::int32_t natoms,
+                           double* out);
+
 // Rotational constants in GHz, largest first. A principal moment that is zero
 // within the rounding of the computation gives inf. Needs ndim == 3.
 void calc_rotc(const double* masses, const double* coords, const double* com, double* rotc,

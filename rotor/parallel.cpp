@@ -879,7 +879,7 @@ void read_frames(int fd, const std::string& name, const FrameOptions& options,
   struct stat info {};
   const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   const std::uint64_t size = regular ? static_cast<std::uint64_t>(info.st_size) : 0;
-  const int threads = thread_count(options.threads, regular, size);
+  const int threads = options.symbol_fields ? 1 : thread_count(options.threads, regular, size);
   if (threads > 1) {
     const off_t start = ::lseek(fd, 0, SEEK_CUR);
     ParallelFrames frames(fd, name, size, threads, options, work, sink);
@@ -888,9 +888,16 @@ void read_frames(int fd, const std::string& name, const FrameOptions& options,
   }
   FrameReader reader(fd, name);
   Arrays a;
-  for (std::int64_t index = 0;
-       reader.next(a.symbols, a.masses, a.coords, options.natoms, options.ndim); ++index) {
-    work(a.view(index), sink);
+  std::vector<std::string> fields;
+  const auto next = [&] {
+    return options.symbol_fields
+               ? reader.next(a.symbols, a.masses, a.coords, fields, options.natoms, options.ndim)
+               : reader.next(a.symbols, a.masses, a.coords, options.natoms, options.ndim);
+  };
+  for (std::int64_t index = 0; next(); ++index) {
+    FrameView view = a.view(index);
+    view.fields = options.symbol_fields ? fields.data() : nullptr;
+    work(view, sink);
     if (!options.all_frames || std::ferror(sink)) {
       break;
     }

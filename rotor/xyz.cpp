@@ -186,7 +186,8 @@ void size_frame(std::vector<char>& symbols, std::vector<double>& masses,
 
 bool read_frame(LineSource& lines, std::string_view name, std::vector<char>& symbols,
                 std::vector<double>& masses, std::vector<double>& coords, std::int32_t natoms,
-                std::int32_t ndim, std::optional<std::uint64_t> input_size, bool first) {
+                std::int32_t ndim, std::optional<std::uint64_t> input_size, bool first,
+                std::vector<std::string>* fields) {
   const std::optional<FrameHeader> header = read_frame_header(lines, name, natoms, ndim, first);
   if (!header) {
     return false;
@@ -211,11 +212,19 @@ bool read_frame(LineSource& lines, std::string_view name, std::vector<char>& sym
       size_frame(symbols, masses, coords, std::min(wanted, std::max(2 * k, initial_atoms)), ndim);
     }
     double* row = coords.data() + k * stride;
-    if (got == Got::line) {
-      atom.parse(line, lines.line_number(), symbols[k], masses[k], row);
-    } else {
-      atom.parse_long(lines, symbols[k], masses[k], row);
+    std::string* field = nullptr;
+    if (fields != nullptr) {
+      fields->resize(k + 1);
+      field = &(*fields)[k];
     }
+    if (got == Got::line) {
+      atom.parse(line, lines.line_number(), symbols[k], masses[k], row, field);
+    } else {
+      atom.parse_long(lines, symbols[k], masses[k], row, field);
+    }
+  }
+  if (fields != nullptr) {
+    fields->resize(wanted);
   }
   return true;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -49,8 +50,10 @@ inline bool is_blank(std::string_view line) {
 // Before any frame but the first, blank lines are passed over, and false
 // means the input holds nothing more. `input_size` is the whole input's size
 // in bytes when it is known: it bounds how large the arrays are made.
+// With `fields`, it ends up holding each atom's symbol field as written.
 bool read_frame(LineSource& lines, std::string_view name, std::vector<char>& symbols,
                 std::vector<double>& masses, std::vector<double>& coords, std::int32_t natoms,
-                std::int32_t ndim, std::optional<std::uint64_t> input_size, bool first);
+                std::int32_t ndim, std::optional<std::uint64_t> input_size, bool first,
+                std::vector<std::string>* fields = nullptr);
 
 }  // namespace rotor::detail

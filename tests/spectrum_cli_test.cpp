@@ -84,9 +84,9 @@ TEST(SpectrumCli, BadOptionsAreUsageErrors) {
       {{"--spectrum", "-a", water},
        "--spectrum works on the first frame, not with --all-frames, '--all-frames'"},
       {{"--spectrum", "-i", water},
-       "--spectrum cannot be combined with --isotopologues or --report, '-i'"},
+       "--isotopologues, --report, --spectrum and --axes exclude each other, '-i'"},
       {{"-r", "--spectrum", water},
-       "--spectrum cannot be combined with --isotopologues or --report, '--spectrum'"},
+       "--isotopologues, --report, --spectrum and --axes exclude each other, '--spectrum'"},
       {{"--jmax", "3", water},
        "--dipole, --temperature, --jmax, --range and --plot need --spectrum, '--jmax'"},
   };
@@ -102,6 +102,30 @@ TEST(SpectrumCli, APictureThatCannotBeWrittenFailsAfterTheList) {
   EXPECT_EQ(run.out, list);
   EXPECT_EQ(run.err,
             "rotconst: cannot write '/nonexistent/dir/p.svg': No such file or directory\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AxesCli, SymbolsAsWrittenAndCoordinatesInThePrincipalAxes) {
+  // Water: a along H-H, b along the C2 axis, O at b = z_O - z_com.
+  const double m_o = 15.99491461956, m_h = 1.00782503207;
+  const double z_com = (m_o * 0.118941 - 2 * m_h * 0.475764) / (m_o + 2 * m_h);
+  char want[256];
+  std::snprintf(want, sizeof want, "O%12f%12f%12f\nH%12f%12f%12f\nH%12f%12f%12f\n", 0.0,
+                0.118941 - z_com, 0.0, 0.755981, -0.475764 - z_com, 0.0, -0.755981,
+                -0.475764 - z_com, 0.0);
+  expect_success(rotconst({"--axes", water}), want);
+  // Labels and isotopes stay as written, in one width; frames are blocks a
+  // blank line apart.
+  const Outcome run = rotconst({"-a", "--axes", fixtures + "/ensemble.xyz"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_THAT(run.out, ::testing::HasSubstr("\n\nN1  "));
+  EXPECT_THAT(run.out, ::testing::HasSubstr("\n2H  "));
+  expect_failure(rotconst({"--axes", "--spectrum", water}), 2,
+                 "--isotopologues, --report, --spectrum and --axes exclude each other, "
+                 "'--spectrum'");
 }
 
 }  // namespace
