@@ -10,6 +10,7 @@
 #   threads:  one thread (-j1) against the default (one per CPU for these
 #             files) and against two CPUs (taskset), and the large file
 #             against wc -l;
+#   spectrum: --spectrum --jmax 60 and 100 at 300 K on bench/molecule30.xyz;
 # then prints the ratios of the median times and rotconst's peak memory.
 # Usage: bench/run.sh [NATOMS [NFRAMES [ASE_NFRAMES]]]
 #        (defaults 10000000 atoms, about 480 MB; 1000000 frames of 10-60
@@ -51,6 +52,9 @@ hyperfine -N --style basic --warmup 2 --runs 10 --export-csv "$work/threads.csv"
   -n ensemble-default "build/rotconst -a $ensemble" \
   -n ensemble-2cpu "taskset -c 0,1 build/rotconst -a $ensemble" \
   -n ensemble-1 "build/rotconst -j1 -a $ensemble"
+hyperfine -N --style basic --warmup 1 --runs 5 --export-csv "$work/spectrum.csv" \
+  -n jmax-60 "build/rotconst --spectrum --jmax 60 bench/molecule30.xyz" \
+  -n jmax-100 "build/rotconst --spectrum --jmax 100 bench/molecule30.xyz"
 hyperfine -N --style basic --warmup 1 --runs 3 --export-csv "$work/ase.csv" \
   -n rotconst "build/rotconst -j1 --all-frames $small_ensemble" \
   -n ase "/usr/bin/python3 bench/ase_frames.py $small_ensemble"
@@ -79,5 +83,8 @@ echo "  large file, default threads / wc -l:    $(ratio "$(t large-default)" "$(
 echo "  ensemble, -j1 / default threads:        $(ratio "$(t ensemble-1)" "$(t ensemble-default)")   (target >= 5)"
 echo "  large file on 2 CPUs, -j1 / threads:    $(ratio "$(t large-1)" "$(t large-2cpu)")   (target >= 1)"
 echo "  ensemble on 2 CPUs, -j1 / threads:      $(ratio "$(t ensemble-1)" "$(t ensemble-2cpu)")   (target >= 1)"
+echo "spectrum of a 30-atom molecule at 300 K, one core (median seconds):"
+echo "  --jmax 60:  $(median "$work/spectrum.csv" jmax-60)   (goal < 1)"
+echo "  --jmax 100: $(median "$work/spectrum.csv" jmax-100)   (moonshot < 1)"
 echo "peak RSS of rotconst -j1: $rss_kb KiB, limit 33 B/atom + 24 MiB = $limit_kb KiB"
 echo "peak RSS of rotconst, default threads: $rss_threads_kb KiB, limit 33 B/atom + 64 MiB = $limit_threads_kb KiB"

@@ -204,6 +204,13 @@ TEST(PartitionFunction, TendsToTheClassicalLimit) {
   EXPECT_NEAR(rotor::partition_function(linear, 300) / (kt / 5000.0), 1.0, 1e-3);
 }
 
+TEST(PartitionFunction, RefusesASumBeyondJ2000) {
+  // B + C = 0.4 MHz at 300 K would need J near 30,000: minutes of work.
+  const double huge[3] = {1.0, 0.2, 0.2};
+  EXPECT_THROW(rotor::partition_function(huge, 300), rotor::Error);
+  EXPECT_GT(rotor::partition_function(huge, 0.01), 1.0);
+}
+
 TEST(CatalogLine, ColumnByColumn) {
   rotor::SpectralLine line;
   line.frequency = 22235.0798;
