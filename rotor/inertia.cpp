@@ -159,6 +159,25 @@ void calc_pmoi(const double* tensor, double* pmoi) {
   }
 }
 
+void calc_principal_axes(const double* tensor, double* pmoi, double* axes) {
+  double packed[6];
+  get_upper_t(tensor, packed);
+  const char jobz = 'V';
+  const char uplo = 'U';
+  const int n = 3;
+  const int ldz = 3;
+  // The workspace LAPACK asks for with JOBZ = 'V': 1 + 6N + N^2 and 3 + 5N.
+  double work[1 + 6 * 3 + 9];
+  const int lwork = 1 + 6 * 3 + 9;
+  int iwork[3 + 5 * 3];
+  const int liwork = 3 + 5 * 3;
+  int info = 0;
+  dspevd_(&jobz, &uplo, &n, packed, pmoi, axes, &ldz, work, &lwork, iwork, &liwork, &info, 1, 1);
+  if (info != 0) {
+    throw Error("eigenvector computation failed, dspevd info " + std::to_string(info));
+  }
+}
+
 void calc_rotc(const double* masses, const double* coords, const double* com, double* rotc,
                std::int32_t natoms, std::int32_t ndim) {
   if (ndim != 3) {

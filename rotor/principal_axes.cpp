@@ -1,13 +1,8 @@
 // Coordinates in the principal axes: the eigenvectors of the inertia tensor,
 // signed by a rule that makes them unique for an asymmetric top.
 #include <cmath>
-#include <string>
 
 #include "rotor/rotor.h"
-
-extern "C" void dspevd_(const char* jobz, const char* uplo, const int* n, double* ap, double* w,
-                        double* z, const int* ldz, double* work, const int* lwork, int* iwork,
-                        const int* liwork, int* info, std::size_t jobz_len, std::size_t uplo_len);
 
 namespace rotor {
 namespace {
@@ -17,25 +12,6 @@ namespace {
 constexpr double sign_threshold = 1e-4;
 
 }  // namespace
-
-void calc_principal_axes(const double* tensor, double* pmoi, double* axes) {
-  double packed[6];
-  get_upper_t(tensor, packed);
-  const char jobz = 'V';
-  const char uplo = 'U';
-  const int n = 3;
-  const int ldz = 3;
-  // The workspace LAPACK asks for with JOBZ = 'V': 1 + 6N + N^2 and 3 + 5N.
-  double work[1 + 6 * 3 + 9];
-  const int lwork = 1 + 6 * 3 + 9;
-  int iwork[3 + 5 * 3];
-  const int liwork = 3 + 5 * 3;
-  int info = 0;
-  dspevd_(&jobz, &uplo, &n, packed, pmoi, axes, &ldz, work, &lwork, iwork, &liwork, &info, 1, 1);
-  if (info != 0) {
-    throw Error("eigenvector computation failed, dspevd info " + std::to_string(info));
-  }
-}
 
 void principal_coordinates(const double* masses, const double* coords, std::int32_t natoms,
                            double* out) {
