@@ -166,6 +166,36 @@ TEST(Spectrum, EachDipoleComponentItsSelectionRule) {
   }
 }
 
+TEST(Spectrum, SymmetricTopListsBothMembersOfADoublet) {
+  // An exact prolate top: a-type J+1 <- J at K > 0 comes twice, once for
+  // each member of the doublet, at one frequency; the Q lines between the
+  // members, at 0 MHz, are not lines. Nothing is weaker than the strongest
+  // by more than 10 decades.
+  const double prolate[3] = {150000.0, 9000.0, 9000.0};
+  rotor::SpectrumOptions options;
+  options.jmax = 6;
+  options.dipole[1] = options.dipole[2] = 0.0;
+  const std::vector<rotor::SpectralLine> lines = rotor::rigid_rotor_spectrum(prolate, options);
+  double strongest = -INFINITY;
+  for (const rotor::SpectralLine& l : lines) {
+    strongest = std::max(strongest, l.lgint);
+    EXPECT_GE(l.frequency, 1e-4);
+  }
+  int doublets = 0;
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    EXPECT_GE(lines[i].lgint, strongest - 10);
+    const rotor::SpectralLine& x = lines[i];
+    const rotor::SpectralLine& y = lines[i + 1];
+    if (x.upper.j == 3 && x.lower.j == 2 && x.lower.ka == 1 && y.upper.j == 3 && y.lower.j == 2 &&
+        y.lower.ka == 1) {
+      EXPECT_EQ(x.frequency, y.frequency);
+      EXPECT_NE(x.lower.kc, y.lower.kc);
+      ++doublets;
+    }
+  }
+  EXPECT_EQ(doublets, 1);
+}
+
 TEST(Spectrum, LinearLinesAreJPlus1WithTheirIntensity) {
   // B = 6 GHz: lines at 2B(J+1), S = J + 1, and the catalog intensity
   // 4.16231e-5 nu S mu^2 (e^-E''/kT - e^-E'/kT) / Q (Pickett et al. 1998).
@@ -185,6 +215,7 @@ TEST(Spectrum, LinearLinesAreJPlus1WithTheirIntensity) {
     const double intensity =
         4.16231e-5 * l.frequency * (j + 1) * 0.49 * (std::exp(-elo / kt) - std::exp(-eup / kt)) / q;
     EXPECT_NEAR(l.lgint, std::log10(intensity), 1e-12);
+    EXPECT_NEAR(l.elo, elo, 1e-12 * (elo + 1));
     EXPECT_EQ(l.gup, 2 * j + 3);
   }
 }
