@@ -54,9 +54,13 @@ int run_constants(const Options& options) {
         }
         print_report(f, out);
         break;
-      case Options::Mode::spectrum:
-        spectrum = print_spectrum(f, options.spectrum, out);
+      case Options::Mode::spectrum: {
+        // The partition function takes every CPU unless -j says otherwise.
+        rotor::SpectrumOptions settings = options.spectrum;
+        settings.threads = options.threads == rotor::threads_default ? 0 : options.threads;
+        spectrum = print_spectrum(f, settings, out);
         break;
+      }
       case Options::Mode::axes:
         if (f.index > 0) {
           std::fputc('\n', out);

@@ -53,8 +53,9 @@ hyperfine -N --style basic --warmup 2 --runs 10 --export-csv "$work/threads.csv"
   -n ensemble-2cpu "taskset -c 0,1 build/rotconst -a $ensemble" \
   -n ensemble-1 "build/rotconst -j1 -a $ensemble"
 hyperfine -N --style basic --warmup 1 --runs 5 --export-csv "$work/spectrum.csv" \
-  -n jmax-60 "build/rotconst --spectrum --jmax 60 bench/molecule30.xyz" \
-  -n jmax-100 "build/rotconst --spectrum --jmax 100 bench/molecule30.xyz"
+  -n jmax-60 "build/rotconst -j1 --spectrum --jmax 60 bench/molecule30.xyz" \
+  -n jmax-100 "build/rotconst -j1 --spectrum --jmax 100 bench/molecule30.xyz" \
+  -n jmax-60-threads "build/rotconst --spectrum --jmax 60 bench/molecule30.xyz"
 hyperfine -N --style basic --warmup 1 --runs 3 --export-csv "$work/ase.csv" \
   -n rotconst "build/rotconst -j1 --all-frames $small_ensemble" \
   -n ase "/usr/bin/python3 bench/ase_frames.py $small_ensemble"
@@ -86,5 +87,6 @@ echo "  ensemble on 2 CPUs, -j1 / threads:      $(ratio "$(t ensemble-1)" "$(t e
 echo "spectrum of a 30-atom molecule at 300 K, one core (median seconds):"
 echo "  --jmax 60:  $(median "$work/spectrum.csv" jmax-60)   (goal < 1)"
 echo "  --jmax 100: $(median "$work/spectrum.csv" jmax-100)   (moonshot < 1)"
+echo "  --jmax 60, default threads: $(median "$work/spectrum.csv" jmax-60-threads)"
 echo "peak RSS of rotconst -j1: $rss_kb KiB, limit 33 B/atom + 24 MiB = $limit_kb KiB"
 echo "peak RSS of rotconst, default threads: $rss_threads_kb KiB, limit 33 B/atom + 64 MiB = $limit_threads_kb KiB"

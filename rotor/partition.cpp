@@ -2,9 +2,12 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "rotor/error.h"
 #include "rotor/spectrum.h"
+#include "rotor/worker_pool.h"
 
 namespace rotor {
 namespace {
@@ -13,9 +16,32 @@ namespace {
 constexpr double second_radiation_constant = 1.438776877;
 constexpr double relative_tolerance = 1e-12;
 
+// One J: (2J + 1) sum exp(-E / kT) over its levels, and its lowest level.
+struct Shell {
+  double sum = 0.0;
+  double lowest = 0.0;
+};
+
+Shell shell_of(const double* abc, std::int32_t j, double kt, bool linear) {
+  const double degeneracy = 2.0 * j + 1;
+  Shell shell;
+  if (linear) {
+    shell.lowest = abc[1] * j * (j + 1.0);
+    shell.sum = degeneracy * std::exp(-shell.lowest / kt);
+    return shell;
+  }
+  const LevelsOfJ levels = rotor_levels(abc, j, false);
+  shell.lowest = levels.energy[0];
+  for (const double e : levels.energy) {
+    shell.lowest = std::min(shell.lowest, e);
+    shell.sum += degeneracy * std::exp(-e / kt);
+  }
+  return shell;
+}
+
 }  // namespace
 
-double partition_function(const double* abc, double temperature) {
+double partition_function(const double* abc, double temperature, int threads) {
   // kT in MHz.
   const double kt = temperature / second_radiation_constant * mhz_per_wavenumber;
   const bool linear = std::isinf(abc[0]);
@@ -30,29 +56,37 @@ double partition_function(const double* abc, double temperature) {
                 std::to_string(static_cast<long long>(std::min(needed, 1e15))) +
                 ", beyond 2000: the molecule is too large or the temperature too high");
   }
-  double q = 0.0;
   // J by J until a whole shell adds less than 1e-12 of the sum, and every
   // later one less still: past the J whose lowest level lies above kT,
   // shells only shrink. A catalog's intensities, to four decimals of their
-  // logarithm, would not change for a thousand times that.
-  for (std::int32_t j = 0;; ++j) {
-    const double degeneracy = 2.0 * j + 1;
-    double shell = 0.0;
-    double lowest = 0.0;
-    if (linear) {
-      lowest = abc[1] * j * (j + 1.0);
-      shell = degeneracy * std::exp(-lowest / kt);
+  // logarithm, would not change for a thousand times that. With threads,
+  // the shells of a batch of J are found at once and then added in J order,
+  // so the sum has the same bits for any thread count.
+  const int workers = threads == 0 ? detail::usable_cpus() : std::max(1, threads);
+  const std::int32_t batch = workers == 1 ? 1 : 8 * workers;
+  std::vector<Shell> shells(static_cast<std::size_t>(batch));
+  double q = 0.0;
+  for (std::int32_t first = 0;; first += batch) {
+    if (workers == 1) {
+      shells[0] = shell_of(abc, first, kt, linear);
     } else {
-      const LevelsOfJ levels = rotor_levels(abc, j, false);
-      lowest = levels.energy[0];
-      for (const double e : levels.energy) {
-        lowest = std::min(lowest, e);
-        shell += degeneracy * std::exp(-e / kt);
+      std::vector<std::thread> pool;
+      for (int t = 0; t < workers; ++t) {
+        pool.emplace_back([&, t] {
+          for (std::int32_t k = t; k < batch; k += workers) {
+            shells[static_cast<std::size_t>(k)] = shell_of(abc, first + k, kt, linear);
+          }
+        });
+      }
+      for (std::thread& thread : pool) {
+        thread.join();
       }
     }
-    q += shell;
-    if (lowest > kt && shell <= q * relative_tolerance) {
-      return q;
+    for (const Shell& shell : shells) {
+      q += shell.sum;
+      if (shell.lowest > kt && shell.sum <= q * relative_tolerance) {
+        return q;
+      }
     }
   }
 }

@@ -53,7 +53,7 @@ std::vector<SpectralLine> rigid_rotor_spectrum(const double* abc, const Spectrum
   if (!std::isfinite(abc[1]) || (!linear && classify_rotor(abc) == RotorType::spherical_top)) {
     return {};  // a single atom, or a spherical top: no dipole, no lines
   }
-  const double q = partition_function(abc, options.temperature);
+  const double q = partition_function(abc, options.temperature, options.threads);
   const double kt = options.temperature / second_radiation_constant;  // cm-1
   std::vector<Candidate> found;
   const auto consider = [&](const RotorLevel& up, double e_up, const RotorLevel& low, double e_low,

@@ -36,8 +36,10 @@ LevelsOfJ rotor_levels(const double* abc, std::int32_t j, bool vectors);
 // The rotational partition function at `temperature` K, summed over every
 // level, J by J, until a shell adds less than 1e-12 of the sum: sum (2J + 1)
 // exp(-E / kT), E above the lowest level. No spin weights, symmetry number
-// 1. A linear rotor (abc[0] inf) has the levels B J(J+1).
-double partition_function(const double* abc, double temperature);
+// 1. A linear rotor (abc[0] inf) has the levels B J(J+1). With `threads`
+// above 1, or 0 for one per usable CPU, the levels of several J are found
+// at once, to the same bits.
+double partition_function(const double* abc, double temperature, int threads = 1);
 
 // The line strengths S_g (g = a, b, c) between every level of J and every
 // level of J2 (J2 = J or J + 1), from the eigenvectors: S at
@@ -51,6 +53,7 @@ struct SpectrumOptions {
   std::int32_t jmax = 20;
   double low = 0.0;  // MHz: lines with low <= frequency <= high are kept
   double high = 1e300;
+  int threads = 1;  // for the partition function; 0 for one per usable CPU
 };
 
 // One transition, as a catalog line gives it.

@@ -229,6 +229,11 @@ TEST(PartitionFunction, TendsToTheClassicalLimit) {
     const double classical = std::sqrt(M_PI / (abc[0] * abc[1] * abc[2])) * std::pow(kt, 1.5);
     EXPECT_NEAR(rotor::partition_function(abc, t) / classical, 1.0, 1e-3) << t;
   }
+  // The same bits on any number of threads.
+  const double one = rotor::partition_function(abc, 300, 1);
+  for (const int threads : {2, 7}) {
+    EXPECT_EQ(rotor::partition_function(abc, 300, threads), one) << threads;
+  }
   // Linear: kT / B.
   const double linear[3] = {INFINITY, 5000.0, 5000.0};
   const double kt = 300 / 1.438776877 * 29979.2458;
