@@ -81,11 +81,12 @@ std::optional<std::int64_t> column_count(std::string_view text) {
 
 Columns title_columns(std::string_view title, std::string_view name, std::int64_t line,
                       std::int32_t ndim) {
-  if (title.size() > max_field) {
-    if (title.find(properties_key) != std::string_view::npos) {
-      fail(name, line, "title line with Properties= is longer than 64 KiB");
-    }
+  // Most titles are plain text: one search settles them.
+  if (title.find(properties_key) == std::string_view::npos) {
     return {};
+  }
+  if (title.size() > max_field) {
+    fail(name, line, "title line with Properties= is longer than 64 KiB");
   }
   const std::optional<std::string_view> value = properties_value(title);
   if (!value) {

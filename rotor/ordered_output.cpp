@@ -45,7 +45,11 @@ void OrderedOutput::drain(Slot& slot) {
 
 bool OrderedOutput::written(int k) {
   Slot& slot = slots_[static_cast<std::size_t>(k)];
-  if (std::ftell(slot.stream) <= static_cast<long>(bound_)) {
+  // ftell flushes the stream's buffer into its text, which costs more than
+  // a small frame's work: the size is looked at every few frames only.
+  constexpr int frames_between_looks = 32;
+  if (++slot.frames % frames_between_looks != 0 ||
+      std::ftell(slot.stream) <= static_cast<long>(bound_)) {
     return true;
   }
   std::unique_lock lock(mutex_);

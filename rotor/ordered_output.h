@@ -44,6 +44,7 @@ class OrderedOutput {
     char* text = nullptr;
     std::size_t size = 0;
     int state = 0;  // 0 running, 1 done, 2 failed
+    int frames = 0;  // written since the size was last looked at, and more
   };
 
   // Writes what slot k holds to the sink and empties it. Holds the lock.
