@@ -139,43 +139,40 @@ void get_upper_t(const double* tensor, double* packed) {
   packed[5] = tensor[8];
 }
 
-void calc_pmoi(const double* tensor, double* pmoi) {
+namespace {
+
+// dspevd on the packed upper triangle of a 3 x 3 tensor: the eigenvalues,
+// ascending, and with JOBZ 'V' the eigenvectors in z. The workspace is the
+// least LAPACK asks for: 2N and 1 for eigenvalues only, 1 + 6N + N^2 and
+// 3 + 5N with eigenvectors.
+void solve_packed(char jobz, const double* tensor, double* w, double* z) {
   double packed[6];
   get_upper_t(tensor, packed);
-  const char jobz = 'N';
   const char uplo = 'U';
   const int n = 3;
   const int ldz = 3;
-  double z[9];  // not referenced for eigenvalues only
-  // The least workspace that LAPACK asks for with JOBZ = 'N': 2 N and 1.
-  double work[6];
-  const int lwork = 6;
-  int iwork[1];
-  const int liwork = 1;
+  const bool vectors = jobz == 'V';
+  double work[1 + 6 * 3 + 9];
+  const int lwork = vectors ? 1 + 6 * 3 + 9 : 2 * 3;
+  int iwork[3 + 5 * 3];
+  const int liwork = vectors ? 3 + 5 * 3 : 1;
   int info = 0;
-  dspevd_(&jobz, &uplo, &n, packed, pmoi, z, &ldz, work, &lwork, iwork, &liwork, &info, 1, 1);
+  dspevd_(&jobz, &uplo, &n, packed, w, z, &ldz, work, &lwork, iwork, &liwork, &info, 1, 1);
   if (info != 0) {
-    throw Error("eigenvalue computation failed, dspevd info " + std::to_string(info));
+    throw Error(std::string(vectors ? "eigenvector" : "eigenvalue") +
+                " computation failed, dspevd info " + std::to_string(info));
   }
 }
 
+}  // namespace
+
+void calc_pmoi(const double* tensor, double* pmoi) {
+  double z[9];  // not referenced for eigenvalues only
+  solve_packed('N', tensor, pmoi, z);
+}
+
 void calc_principal_axes(const double* tensor, double* pmoi, double* axes) {
-  double packed[6];
-  get_upper_t(tensor, packed);
-  const char jobz = 'V';
-  const char uplo = 'U';
-  const int n = 3;
-  const int ldz = 3;
-  // The workspace LAPACK asks for with JOBZ = 'V': 1 + 6N + N^2 and 3 + 5N.
-  double work[1 + 6 * 3 + 9];
-  const int lwork = 1 + 6 * 3 + 9;
-  int iwork[3 + 5 * 3];
-  const int liwork = 3 + 5 * 3;
-  int info = 0;
-  dspevd_(&jobz, &uplo, &n, packed, pmoi, axes, &ldz, work, &lwork, iwork, &liwork, &info, 1, 1);
-  if (info != 0) {
-    throw Error("eigenvector computation failed, dspevd info " + std::to_string(info));
-  }
+  solve_packed('V', tensor, pmoi, axes);
 }
 
 void calc_rotc(const double* masses, const double* coords, const double* com, double* rotc,
