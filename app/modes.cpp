@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/geometry.h"
+#include "app/kraitchman.h"
 #include "app/plot.h"
 #include "app/spectroscopy.h"
 #include "app/spectrum_mode.h"
@@ -61,6 +62,9 @@ int run_constants(const Options& options) {
         spectrum = print_spectrum(f, settings, out);
         break;
       }
+      case Options::Mode::kraitchman:
+        print_kraitchman(f, options.constants, options.unit, out);
+        break;
       case Options::Mode::axes:
         if (f.index > 0) {
           std::fputc('\n', out);

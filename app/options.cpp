@@ -27,6 +27,8 @@ const char* const usage_text =
     "      --version        print the version\n"
     "      --axes           each atom's symbol and its coordinates a b c in the principal\n"
     "                       axes, in angstrom (a of the smallest moment)\n"
+    "      --kraitchman CONSTANTS  substitution coordinates |a| |b| |c| from the constants\n"
+    "                       in CONSTANTS (as -i writes them, in --unit), beside the geometry's\n"
     "      --spectrum       the rigid-rotor lines of the first frame, in MHz, as lines of a\n"
     "                       JPL/CDMS catalog (.cat), sorted by frequency; its partition\n"
     "                       function takes every CPU, or -j N threads\n"
@@ -51,7 +53,8 @@ enum : int {
   option_jmax,
   option_range,
   option_plot,
-  option_axes
+  option_axes,
+  option_kraitchman
 };
 
 // A finite decimal number, the whole text.
@@ -110,6 +113,7 @@ Options parse_options(int argc, char** argv) {
       {"range", required_argument, nullptr, option_range},
       {"plot", required_argument, nullptr, option_plot},
       {"axes", no_argument, nullptr, option_axes},
+      {"kraitchman", required_argument, nullptr, option_kraitchman},
       {nullptr, 0, nullptr, 0},
   };
   std::string setting;  // the first setting of the spectrum given, if any
@@ -151,18 +155,24 @@ Options parse_options(int argc, char** argv) {
       case 'i':
       case 'r':
       case option_spectrum:
-      case option_axes: {
+      case option_axes:
+      case option_kraitchman: {
         const Options::Mode mode = c == 'i'               ? Options::Mode::isotopologues
                                    : c == 'r'             ? Options::Mode::report
                                    : c == option_spectrum ? Options::Mode::spectrum
-                                                          : Options::Mode::axes;
+                                   : c == option_axes     ? Options::Mode::axes
+                                                          : Options::Mode::kraitchman;
+        if (c == option_kraitchman) {
+          options.constants = optarg;
+        }
         if (options.mode != Options::Mode::constants && options.mode != mode) {
           const auto old_pair = [](Options::Mode m) {
             return m == Options::Mode::isotopologues || m == Options::Mode::report;
           };
           fail_usage(old_pair(mode) && old_pair(options.mode)
                          ? "--isotopologues and --report cannot be combined"
-                         : "--isotopologues, --report, --spectrum and --axes exclude each other",
+                         : "--isotopologues, --report, --spectrum, --axes and --kraitchman "
+                           "exclude each other",
                      seen);
         }
         options.mode = mode;
@@ -220,6 +230,9 @@ Options parse_options(int argc, char** argv) {
   }
   if (options.mode == Options::Mode::spectrum && options.all_frames) {
     fail_usage("--spectrum works on the first frame, not with --all-frames", "--all-frames");
+  }
+  if (options.mode == Options::Mode::kraitchman && options.all_frames) {
+    fail_usage("--kraitchman works on the parent geometry, not with --all-frames", "--all-frames");
   }
   if (!setting.empty() && options.mode != Options::Mode::spectrum) {
     fail_usage("--dipole, --temperature, --jmax, --range and --plot need --spectrum", setting);

@@ -15,10 +15,11 @@ inline constexpr int exit_usage_error = 2;
 struct Options {
   enum class Action { run, help, version };
   Action action = Action::run;
-  enum class Mode { constants, isotopologues, report, spectrum, axes };
+  enum class Mode { constants, isotopologues, report, spectrum, axes, kraitchman };
   Mode mode = Mode::constants;
   rotor::SpectrumOptions spectrum;  // with Mode::spectrum
   std::string plot;                 // SVG file of the spectrum, or ""
+  std::string constants;            // with Mode::kraitchman: the CONSTANTS file
   bool all_frames = false;
   rotor::Unit unit = rotor::Unit::ghz;
   std::int32_t threads = rotor::threads_default;

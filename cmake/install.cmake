@@ -9,7 +9,7 @@ install(TARGETS rotor EXPORT rotorTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
 # The public headers: one for each concern, and rotor.h that gathers them.
 set(rotor_public_headers elements.h error.h frames.h inertia.h print.h rotor.h spectroscopy.h
-    spectrum.h units.h xyz.h)
+    spectrum.h substitution.h units.h xyz.h)
 list(TRANSFORM rotor_public_headers PREPEND ${PROJECT_SOURCE_DIR}/rotor/)
 install(FILES ${rotor_public_headers}
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/rotor COMPONENT development)

@@ -18,5 +18,6 @@
 #include "rotor/print.h"
 #include "rotor/spectroscopy.h"
 #include "rotor/spectrum.h"
+#include "rotor/substitution.h"
 #include "rotor/units.h"
 #include "rotor/xyz.h"

@@ -84,9 +84,10 @@ TEST(SpectrumCli, BadOptionsAreUsageErrors) {
       {{"--spectrum", "-a", water},
        "--spectrum works on the first frame, not with --all-frames, '--all-frames'"},
       {{"--spectrum", "-i", water},
-       "--isotopologues, --report, --spectrum and --axes exclude each other, '-i'"},
+       "--isotopologues, --report, --spectrum, --axes and --kraitchman exclude each other, '-i'"},
       {{"-r", "--spectrum", water},
-       "--isotopologues, --report, --spectrum and --axes exclude each other, '--spectrum'"},
+       "--isotopologues, --report, --spectrum, --axes and --kraitchman exclude each other, "
+       "'--spectrum'"},
       {{"--jmax", "3", water},
        "--dipole, --temperature, --jmax, --range and --plot need --spectrum, '--jmax'"},
   };
@@ -123,9 +124,10 @@ TEST(AxesCli, SymbolsAsWrittenAndCoordinatesInThePrincipalAxes) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_THAT(run.out, ::testing::HasSubstr("\n\nN1  "));
   EXPECT_THAT(run.out, ::testing::HasSubstr("\n2H  "));
-  expect_failure(rotconst({"--axes", "--spectrum", water}), 2,
-                 "--isotopologues, --report, --spectrum and --axes exclude each other, "
-                 "'--spectrum'");
+  expect_failure(
+      rotconst({"--axes", "--spectrum", water}), 2,
+      "--isotopologues, --report, --spectrum, --axes and --kraitchman exclude each other, "
+      "'--spectrum'");
 }
 
 }  // namespace
