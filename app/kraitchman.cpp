@@ -15,6 +15,7 @@ struct Species {
   std::string label;
   std::int32_t atom = -1;  // from 0; -1 for the parent
   rotor::Nuclide isotope;
+  double ghz[3] = {0, 0, 0};
   double moments[3] = {0, 0, 0};  // u A^2, Ia <= Ib <= Ic
   std::int64_t line = 0;
 };
@@ -138,7 +139,7 @@ void print_kraitchman(const Frame& f, const std::string& path, rotor::Unit unit,
     } else {
       parse_label(s, fields[0], f, path);
     }
-    double ghz[3];
+    double given[3];
     for (int g = 0; g < 3; ++g) {
       const std::string_view field = fields[static_cast<std::size_t>(g) + 1];
       double value = 0.0;
@@ -148,17 +149,15 @@ void print_kraitchman(const Frame& f, const std::string& path, rotor::Unit unit,
           !((std::isfinite(value) && value > 0) || inf_a)) {
         fail_at(path, s.line, "a constant must be a positive finite number (inf only as A)", field);
       }
-      ghz[g] = value;
+      given[g] = value;
     }
-    if (!(ghz[0] >= ghz[1] && ghz[1] >= ghz[2])) {
+    if (!(given[0] >= given[1] && given[1] >= given[2])) {
       fail_at(path, s.line, "constants must be A >= B >= C", line);
     }
     // In GHz, then moments K / B; inf is a moment of 0.
-    const double per_ghz = unit == rotor::Unit::mhz          ? 1000.0
-                           : unit == rotor::Unit::wavenumber ? 1 / 29.9792458
-                                                             : 1.0;
+    rotor::convert_to_ghz(given, s.ghz, unit);
     for (int g = 0; g < 3; ++g) {
-      s.moments[g] = std::isinf(ghz[g]) ? 0.0 : rotor::rotc_conversion / (ghz[g] / per_ghz);
+      s.moments[g] = std::isinf(s.ghz[g]) ? 0.0 : rotor::rotc_conversion / s.ghz[g];
     }
     if (s.label == "parent") {
       parent = s;
@@ -170,19 +169,13 @@ void print_kraitchman(const Frame& f, const std::string& path, rotor::Unit unit,
     fail_at(path, std::max<std::int64_t>(line_number, 1), "no parent line", "parent");
   }
   const bool linear = parent->moments[0] == 0.0;
-  {
-    double ghz[3];
-    for (int g = 0; g < 3; ++g) {
-      ghz[g] = parent->moments[g] == 0.0 ? INFINITY : rotor::rotc_conversion / parent->moments[g];
-    }
-    const rotor::RotorType type = rotor::classify_rotor(ghz);
-    if (type != rotor::RotorType::asymmetric_top && type != rotor::RotorType::linear) {
-      fail_at(path, parent->line,
-              std::string("single-substitution equations need an asymmetric or linear parent, "
-                          "and this one is a ") +
-                  rotor::rotor_type_name(type),
-              "parent");
-    }
+  const rotor::RotorType type = rotor::classify_rotor(parent->ghz);
+  if (type != rotor::RotorType::asymmetric_top && type != rotor::RotorType::linear) {
+    fail_at(path, parent->line,
+            std::string("single-substitution equations need an asymmetric or linear parent, "
+                        "and this one is a ") +
+                rotor::rotor_type_name(type),
+            "parent");
   }
   for (const Species& s : species) {
     if ((s.moments[0] == 0.0) != linear) {

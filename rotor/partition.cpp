@@ -12,8 +12,6 @@
 namespace rotor {
 namespace {
 
-// Second radiation constant hc/k in cm K (CODATA 2018).
-constexpr double second_radiation_constant = 1.438776877;
 constexpr double relative_tolerance = 1e-12;
 
 // One J: (2J + 1) sum exp(-E / kT) over its levels, and its lowest level.

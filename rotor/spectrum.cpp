@@ -15,8 +15,6 @@ namespace {
 // (H. M. Pickett et al., J. Quant. Spectrosc. Radiat. Transfer 60, 883
 // (1998)).
 constexpr double intensity_constant = 4.16231e-5;
-// Second radiation constant hc/k in cm K (CODATA 2018).
-constexpr double second_radiation_constant = 1.438776877;
 // Lines weaker than the strongest by more than this many decades are left
 // out: numerical dust of the eigenvectors, not lines.
 constexpr double dynamic_range = 10.0;
@@ -105,8 +103,8 @@ std::vector<SpectralLine> rigid_rotor_spectrum(const double* abc, const Spectrum
         const int n = 2 * j + 1;
         const int n2 = 2 * upper.j + 1;
         for (int i = 0; i < n; ++i) {
+          const RotorLevel x = level_label(j, i);
           for (int i2 = pair == 0 ? i + 1 : 0; i2 < n2; ++i2) {
-            const RotorLevel x = level_label(j, i);
             const RotorLevel y = level_label(upper.j, i2);
             const int axis = axis_of(x, y);
             if (axis < 0 || options.dipole[axis] == 0.0) {

@@ -84,4 +84,8 @@ std::string catalog_line(const SpectralLine& line, std::int32_t tag, bool linear
 // Speed of light in cm MHz: 1 cm-1 is this many MHz (exact, SI).
 inline constexpr double mhz_per_wavenumber = 29979.2458;
 
+// Second radiation constant hc/k in cm K (CODATA 2018): kT in cm-1 is T
+// over this.
+inline constexpr double second_radiation_constant = 1.438776877;
+
 }  // namespace rotor

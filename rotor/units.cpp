@@ -61,4 +61,20 @@ void convert_rotc(const double* ghz, double* out, Unit unit) {
   }
 }
 
+void convert_to_ghz(const double* in, double* ghz, Unit unit) {
+  for (int k = 0; k < 3; ++k) {
+    switch (unit) {
+      case Unit::ghz:
+        ghz[k] = in[k];
+        break;
+      case Unit::mhz:
+        ghz[k] = in[k] / mhz_per_ghz;
+        break;
+      case Unit::wavenumber:
+        ghz[k] = in[k] * ghz_per_wavenumber;
+        break;
+    }
+  }
+}
+
 }  // namespace rotor

@@ -19,4 +19,7 @@ const char* unit_name(Unit unit);
 // cm-1 = GHz / 29.9792458. inf stays inf; GHz are copied unchanged.
 void convert_rotc(const double* ghz, double* out, Unit unit);
 
+// The inverse: three constants in `unit`, written to ghz[0..2] in GHz.
+void convert_to_ghz(const double* in, double* ghz, Unit unit);
+
 }  // namespace rotor

@@ -151,6 +151,13 @@ TEST_F(Kraitchman, MeasuredLikeConstantsFollowTheEquations) {
                                       "2H@2  676.9 273.35 194.70\n");
   const Outcome run = rotconst({"--kraitchman", constants, water});
   ASSERT_EQ(run.status, 0) << run.err;
+  // The same constants in MHz read as the same numbers: x / 1000 and x
+  // itself are both the double nearest the decimal.
+  const std::string in_mhz = write("mhz.txt",
+                                   "parent 798300 438700 283100\n"
+                                   "18O@1 788400 438690 281850\n"
+                                   "2H@2  676900 273350 194700\n");
+  EXPECT_EQ(rotconst({"--kraitchman", in_mhz, "-u", "MHz", water}).out, run.out);
   const std::vector<Row> rows = rows_of(run.out);
   ASSERT_EQ(rows.size(), 2u);
   // AME2020 masses (M. Wang et al., Chin. Phys. C 45, 030003 (2021)) and the
