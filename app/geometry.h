@@ -14,9 +14,7 @@ using Frame = rotor::FrameView;
 // The rotational constants in GHz of the frame's coordinates with `masses`
 // (the frame's own, or a copy with some changed).
 inline void constants_of(const Frame& f, const double* masses, double* rotc) {
-  double com[3];
-  rotor::calc_com(f.coords, masses, com, f.natoms, ndim);
-  rotor::calc_rotc(masses, f.coords, com, rotc, f.natoms, ndim);
+  rotor::rotational_constants(masses, f.coords, f.natoms, rotc);
 }
 
 }  // namespace app

@@ -6,57 +6,17 @@
 #include <string>
 
 namespace app {
-namespace {
-
-struct Substitution {
-  std::int32_t atom;  // from 0
-  rotor::Nuclide isotope;
-};
-
-std::string label_of(const Substitution& s) {
-  return std::to_string(s.isotope.a) + rotor::element_symbol(s.isotope.z) + "@" +
-         std::to_string(s.atom + 1);
-}
-
-}  // namespace
 
 void print_isotopologues(const Frame& g, rotor::Unit unit, std::FILE* out) {
-  std::vector<Substitution> substitutions;
-  for (std::int32_t k = 0; k < g.natoms; ++k) {
-    const double mass = g.masses[k];
-    // A symbol gives the mass of one nuclide of the table; a mass column of
-    // extended XYZ may give any mass, and then the atom's nuclide, and so
-    // its substitutions, are unknown.
-    const std::optional<rotor::Nuclide> own = rotor::nuclide_of_mass(mass);
-    if (!own) {
-      continue;
-    }
-    for (const rotor::Nuclide& isotope : rotor::natural_isotopes(own->z)) {
-      if (isotope.a != own->a) {
-        substitutions.push_back({k, isotope});
-      }
-    }
+  const std::vector<rotor::Isotopologue> list = rotor::isotopologues(g.masses, g.coords, g.natoms);
+  std::size_t width = 0;
+  for (const rotor::Isotopologue& s : list) {
+    width = std::max(width, s.label.size());
   }
-  const std::string parent = "parent";
-  std::size_t width = parent.size();
-  for (const Substitution& s : substitutions) {
-    width = std::max(width, label_of(s).size());
-  }
-  const auto field = static_cast<std::int32_t>(width);
-
-  double rotc[3];
-  constants_of(g, g.masses, rotc);
-  rotor::convert_rotc(rotc, rotc, unit);
-  rotor::print_labelled_array(parent, field, rotc, 3, out);
-  std::fputc('\n', out);
-  std::vector<double> masses(g.masses, g.masses + g.natoms);
-  for (const Substitution& s : substitutions) {
-    const auto k = static_cast<std::size_t>(s.atom);
-    masses[k] = s.isotope.mass;
-    constants_of(g, masses.data(), rotc);
-    masses[k] = g.masses[k];
-    rotor::convert_rotc(rotc, rotc, unit);
-    rotor::print_labelled_array(label_of(s), field, rotc, 3, out);
+  for (const rotor::Isotopologue& s : list) {
+    double rotc[3];
+    rotor::convert_rotc(s.rotc, rotc, unit);
+    rotor::print_labelled_array(s.label, static_cast<std::int32_t>(width), rotc, 3, out);
     std::fputc('\n', out);
   }
 }

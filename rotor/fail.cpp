@@ -41,7 +41,7 @@ void fail_system(std::string_view action, std::string_view name, int err) {
   message += escape(name);
   message += "': ";
   message += std::strerror(err);
-  throw Error(message);
+  throw Error(message, err);
 }
 
 }  // namespace detail

@@ -15,6 +15,7 @@
 #include "rotor/error.h"
 #include "rotor/frames.h"
 #include "rotor/inertia.h"
+#include "rotor/molecule.h"
 #include "rotor/print.h"
 #include "rotor/spectroscopy.h"
 #include "rotor/spectrum.h"

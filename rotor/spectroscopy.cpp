@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "rotor/molecule.h"
 #include "rotor/nuclide_data.h"
 #include "rotor/rotor.h"
 
@@ -12,6 +13,43 @@ bool equal_constants(double x, double y) {
 }
 
 }  // namespace
+
+std::vector<Isotopologue> isotopologues(const double* masses, const double* coords,
+                                        std::int32_t natoms) {
+  std::vector<Isotopologue> out(1);
+  out[0].label = "parent";
+  rotational_constants(masses, coords, natoms, out[0].rotc);
+  std::vector<double> changed(masses, masses + natoms);
+  for (std::int32_t k = 0; k < natoms; ++k) {
+    const auto atom = static_cast<std::size_t>(k);
+    const std::optional<Nuclide> own = nuclide_of_mass(masses[k]);
+    if (!own) {
+      continue;
+    }
+    for (const Nuclide& isotope : natural_isotopes(own->z)) {
+      if (isotope.a == own->a) {
+        continue;
+      }
+      Isotopologue& s = out.emplace_back();
+      s.label = std::to_string(isotope.a) + element_symbol(isotope.z) + "@" + std::to_string(k + 1);
+      changed[atom] = isotope.mass;
+      rotational_constants(changed.data(), coords, natoms, s.rotc);
+      changed[atom] = masses[k];
+    }
+  }
+  return out;
+}
+
+void check_constants(const double* rotc) {
+  const double a = rotc[0];
+  const double b = rotc[1];
+  const double c = rotc[2];
+  // NaN fails every comparison, and so the check; inf stands for a zero
+  // moment, as of a linear molecule or a single atom.
+  if (!(a >= b && b >= c && c > 0.0)) {
+    throw Error("rotational constants must be A >= B >= C > 0");
+  }
+}
 
 std::optional<Nuclide> nuclide_of_mass(double mass) {
   for (std::int32_t z = 1; z <= detail::max_z; ++z) {

@@ -46,7 +46,26 @@ int axis_of(const RotorLevel& x, const RotorLevel& y) {
 
 }  // namespace
 
+void check_spectrum_options(const SpectrumOptions& options) {
+  for (const double mu : options.dipole) {
+    if (!std::isfinite(mu)) {
+      throw Error("dipole must be three finite numbers in debye");
+    }
+  }
+  if (!(std::isfinite(options.temperature) && options.temperature > 0.0)) {
+    throw Error("temperature must be a finite number of kelvin above 0");
+  }
+  if (options.jmax < 0 || options.jmax > spectrum_jmax_limit) {
+    throw Error("jmax must be an integer from 0 to " + std::to_string(spectrum_jmax_limit));
+  }
+  if (!(std::isfinite(options.low) && options.low >= 0.0 && options.high > options.low)) {
+    throw Error("range must be LO:HI in MHz with 0 <= LO < HI");
+  }
+}
+
 std::vector<SpectralLine> rigid_rotor_spectrum(const double* abc, const SpectrumOptions& options) {
+  check_spectrum_options(options);
+  check_constants(abc);
   const bool linear = std::isinf(abc[0]);
   if (!std::isfinite(abc[1]) || (!linear && classify_rotor(abc) == RotorType::spherical_top)) {
     return {};  // a single atom, or a spherical top: no dipole, no lines

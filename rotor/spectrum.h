@@ -56,6 +56,15 @@ struct SpectrumOptions {
   int threads = 1;  // for the partition function; 0 for one per usable CPU
 };
 
+// The largest jmax rigid_rotor_spectrum takes: beyond it the levels of one J
+// are too many to be worth diagonalising for a search.
+inline constexpr std::int32_t spectrum_jmax_limit = 400;
+
+// Throws Error when the options ask for what has no meaning: a dipole
+// component or a range bound that is not finite, a temperature not above 0,
+// a jmax outside 0 to spectrum_jmax_limit, or not 0 <= low < high.
+void check_spectrum_options(const SpectrumOptions& options);
+
 // One transition, as a catalog line gives it.
 struct SpectralLine {
   double frequency = 0.0;  // MHz
@@ -71,7 +80,8 @@ struct SpectralLine {
 // c-type (dJ = 0, +-1), with intensities at the temperature, sorted by
 // frequency: every line within the range whose intensity is within 10
 // decades of the strongest, whose frequency is at least 0.0001 MHz, and
-// whose fields fit a catalog line. A linear rotor (abc[0] inf) gives J+1
+// whose fields fit a catalog line. The options are checked first, as
+// check_spectrum_options does. A linear rotor (abc[0] inf) gives J+1
 // <- J, a-type only; a spherical top none.
 std::vector<SpectralLine> rigid_rotor_spectrum(const double* abc, const SpectrumOptions& options);
 
