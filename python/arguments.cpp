@@ -1,0 +1,127 @@
+#include "python/arguments.h"
+
+#include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
+
+namespace rotconst_python {
+namespace {
+
+// A numpy conversion's own error, which may be a TypeError, made the
+// ValueError that every bad argument of the module raises.
+template <typename Array>
+Array as_array(const py::object& value, const char* what) {
+  try {
+    return Array(value);
+  } catch (const py::error_already_set& e) {
+    if (e.matches(PyExc_TypeError) || e.matches(PyExc_ValueError)) {
+      throw py::value_error(std::string(what) + ": " + e.what());
+    }
+    throw;
+  }
+}
+
+std::int32_t atom_count(py::ssize_t n) {
+  if (n > std::numeric_limits<std::int32_t>::max()) {
+    throw py::value_error("a molecule has at most 2147483647 atoms");
+  }
+  return static_cast<std::int32_t>(n);
+}
+
+}  // namespace
+
+Atoms atoms_of(const py::object& symbols, const py::object& positions, const py::object& masses) {
+  Atoms atoms;
+  atoms.positions = as_array<Positions>(positions, "positions must be an (n, 3) array of numbers");
+  const Positions& p = atoms.positions;
+  if (p.ndim() != 2 || p.shape(1) != 3) {
+    std::string shape;
+    for (py::ssize_t d = 0; d < p.ndim(); ++d) {
+      shape += (d > 0 ? ", " : "") + std::to_string(p.shape(d));
+    }
+    throw py::value_error("positions must be an (n, 3) array, got shape (" + shape +
+                          (p.ndim() == 1 ? ",)" : ")"));
+  }
+  atoms.natoms = atom_count(p.shape(0));
+  const auto n = static_cast<std::size_t>(atoms.natoms);
+  atoms.masses.resize(n);
+  if (!masses.is_none()) {
+    const auto m = as_array<py::array_t<double, py::array::c_style | py::array::forcecast>>(
+        masses, "masses must be a sequence of numbers in u");
+    if (m.ndim() != 1 || static_cast<std::size_t>(m.shape(0)) != n) {
+      throw py::value_error("masses must have one entry per row of positions, " +
+                            std::to_string(n));
+    }
+    if (n > 0) {
+      std::memcpy(atoms.masses.data(), m.data(), n * sizeof(double));
+    }
+  } else if (symbols.is_none()) {
+    throw py::value_error("symbols may be None only when masses are given");
+  }
+  if (!symbols.is_none() && masses.is_none()) {
+    if (py::isinstance<py::str>(symbols) || py::isinstance<py::bytes>(symbols) ||
+        !py::isinstance<py::sequence>(symbols)) {
+      throw py::value_error("symbols must be a sequence of strings, one per atom");
+    }
+    const auto seq = py::reinterpret_borrow<py::sequence>(symbols);
+    if (static_cast<std::size_t>(py::len(seq)) != n) {
+      throw py::value_error("symbols has " + std::to_string(py::len(seq)) +
+                            " entries and positions " + std::to_string(n) + " rows");
+    }
+    std::vector<std::string> text(n);
+    std::vector<std::string_view> fields(n);
+    for (std::size_t k = 0; k < n; ++k) {
+      const py::object s = seq[k];
+      if (!py::isinstance<py::str>(s)) {
+        throw py::value_error("symbols must be strings, got " +
+                              py::str(py::type::of(s).attr("__name__")).cast<std::string>() +
+                              " for atom " + std::to_string(k + 1));
+      }
+      text[k] = s.cast<std::string>();
+      fields[k] = text[k];
+    }
+    rotor::symbol_masses(fields.data(), atoms.natoms, atoms.masses.data());
+  }
+  rotor::check_atoms(atoms.masses.data(), atoms.coords(), atoms.natoms);
+  return atoms;
+}
+
+rotor::Unit unit_of(const std::string& name) {
+  if (const std::optional<rotor::Unit> unit = rotor::parse_unit(name)) {
+    return *unit;
+  }
+  throw py::value_error("unit must be GHz, MHz or cm-1, " + rotor::quote(name));
+}
+
+std::array<double, 3> constants_of(const py::object& constants) {
+  const auto a = as_array<py::array_t<double, py::array::c_style | py::array::forcecast>>(
+      constants, "constants must be three numbers A >= B >= C");
+  if (a.ndim() != 1 || a.shape(0) != 3) {
+    throw py::value_error("constants must be three numbers A >= B >= C");
+  }
+  const std::array<double, 3> abc{a.data()[0], a.data()[1], a.data()[2]};
+  rotor::check_constants(abc.data());
+  return abc;
+}
+
+py::array_t<double> triple(const double* values) {
+  py::array_t<double> out(3);
+  std::memcpy(out.mutable_data(), values, 3 * sizeof(double));
+  return out;
+}
+
+std::int32_t threads_of(const py::object& threads, std::int32_t none) {
+  if (threads.is_none()) {
+    return none;
+  }
+  constexpr long long most = 1024;  // as -j: more threads only cost memory
+  const bool whole = py::isinstance<py::int_>(threads) && !py::isinstance<py::bool_>(threads);
+  const long long n = whole ? threads.cast<long long>() : -1;
+  if (n < 0 || n > most) {
+    throw py::value_error("threads must be None or from 0 to 1024, 0 for one per usable CPU");
+  }
+  return static_cast<std::int32_t>(n);
+}
+
+}  // namespace rotconst_python

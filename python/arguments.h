@@ -1,0 +1,45 @@
+// The Python arguments of the module, as the rotor library takes them:
+// numpy arrays and sequences made into the library's caller-owned arrays.
+#pragma once
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "rotor/rotor.h"
+
+namespace rotconst_python {
+
+namespace py = pybind11;
+
+// Positions as the library takes them: C order, three doubles per atom.
+using Positions = py::array_t<double, py::array::c_style | py::array::forcecast>;
+
+// A molecule from (symbols, positions, masses): n symbol fields, or None
+// with masses; anything numpy makes an (n, 3) float array of; n masses in u
+// or None. Checked as the reader checks a file's atoms.
+struct Atoms {
+  Positions positions;
+  std::vector<double> masses;
+  std::int32_t natoms = 0;
+  const double* coords() const { return positions.data(); }
+};
+Atoms atoms_of(const py::object& symbols, const py::object& positions, const py::object& masses);
+
+// "GHz", "MHz" or "cm-1", in any case, as -u takes them.
+rotor::Unit unit_of(const std::string& name);
+
+// Three rotational constants, A >= B >= C > 0 (inf for a zero moment).
+std::array<double, 3> constants_of(const py::object& constants);
+
+// Three doubles as a new array of shape (3,).
+py::array_t<double> triple(const double* values);
+
+// The library's thread count for None (its default) or a count from 0 to
+// 1024, 0 for one per usable CPU, as -j takes it.
+std::int32_t threads_of(const py::object& threads, std::int32_t none);
+
+}  // namespace rotconst_python

@@ -1,0 +1,230 @@
+// The Python module rotconst: a thin layer over the rotor library, numpy in
+// and numpy out, with the very bits of the program.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "python/arguments.h"
+#include "python/errors.h"
+#include "rotor/rotor.h"
+
+#ifndef ROTCONST_VERSION
+#define ROTCONST_VERSION "unknown"
+#endif
+
+namespace py = pybind11;
+using namespace py::literals;
+
+namespace rotconst_python {
+namespace {
+
+// A frame this large is worth letting other Python threads run meanwhile.
+constexpr std::int32_t release_gil_atoms = 1 << 16;
+
+py::array_t<double> constants(const py::object& symbols, const py::object& positions,
+                              const py::object& masses, const std::string& unit) {
+  const rotor::Unit u = unit_of(unit);
+  const Atoms atoms = atoms_of(symbols, positions, masses);
+  double rotc[3];
+  {
+    std::optional<py::gil_scoped_release> unlocked;
+    if (atoms.natoms >= release_gil_atoms) {
+      unlocked.emplace();
+    }
+    rotor::rotational_constants(atoms.masses.data(), atoms.coords(), atoms.natoms, rotc);
+  }
+  rotor::convert_rotc(rotc, rotc, u);
+  return triple(rotc);
+}
+
+py::array_t<double> read_file(const py::object& path, bool all_frames, const py::object& natoms,
+                              const py::object& threads, const std::string& unit) {
+  const rotor::Unit u = unit_of(unit);
+  const py::object name = py::module_::import("os").attr("fspath")(path);
+  rotor::FrameOptions options;
+  options.all_frames = all_frames;
+  options.threads = threads_of(threads, rotor::threads_default);
+  if (!natoms.is_none()) {
+    const bool whole = py::isinstance<py::int_>(natoms) && !py::isinstance<py::bool_>(natoms);
+    const long long n = whole ? natoms.cast<long long>() : 0;
+    if (n < 1 || n > std::numeric_limits<std::int32_t>::max()) {
+      throw py::value_error("natoms must be None or a whole number from 1 to 2147483647");
+    }
+    options.natoms = static_cast<std::int32_t>(n);
+  }
+  // bytes stay bytes; a str is encoded as the file system encodes names.
+  const std::string file =
+      py::isinstance<py::bytes>(name)
+          ? name.cast<std::string>()
+          : py::module_::import("os").attr("fsencode")(name).cast<std::string>();
+  std::vector<double> values;
+  {
+    py::gil_scoped_release unlocked;
+    values = rotor::read_constants(file, options, u);
+  }
+  // The array takes the vector's memory rather than a copy of it.
+  auto* owned = new std::vector<double>(std::move(values));
+  const py::capsule free_when_done(owned,
+                                   [](void* p) { delete static_cast<std::vector<double>*>(p); });
+  const auto frames = static_cast<py::ssize_t>(owned->size() / 3);
+  return py::array_t<double>({frames, py::ssize_t{3}}, owned->data(), free_when_done);
+}
+
+double mass(const std::string& symbol) {
+  rotor::Nuclide nuclide;
+  const rotor::SymbolFault fault = rotor::parse_symbol(symbol, nuclide);
+  if (fault != rotor::SymbolFault::none) {
+    throw rotor::Error(std::string(rotor::symbol_fault_text(fault)) + ", " + rotor::quote(symbol));
+  }
+  return nuclide.mass;
+}
+
+py::list isotopologues(const py::object& symbols, const py::object& positions,
+                       const py::object& masses, const std::string& unit) {
+  const rotor::Unit u = unit_of(unit);
+  const Atoms atoms = atoms_of(symbols, positions, masses);
+  const std::vector<rotor::Isotopologue> list =
+      rotor::isotopologues(atoms.masses.data(), atoms.coords(), atoms.natoms);
+  py::list out;
+  for (const rotor::Isotopologue& s : list) {
+    double rotc[3];
+    rotor::convert_rotc(s.rotc, rotc, u);
+    out.append(py::make_tuple(s.label, triple(rotc)));
+  }
+  return out;
+}
+
+std::string rotor_type(const py::object& constants) {
+  const std::array<double, 3> abc = constants_of(constants);
+  return rotor::rotor_type_name(rotor::classify_rotor(abc.data()));
+}
+
+double kappa(const py::object& constants) {
+  const std::array<double, 3> abc = constants_of(constants);
+  return rotor::ray_kappa(abc.data());
+}
+
+py::array_t<double> principal_axes(const py::object& symbols, const py::object& positions,
+                                   const py::object& masses) {
+  const Atoms atoms = atoms_of(symbols, positions, masses);
+  py::array_t<double> out({static_cast<py::ssize_t>(atoms.natoms), py::ssize_t{3}});
+  rotor::principal_coordinates(atoms.masses.data(), atoms.coords(), atoms.natoms,
+                               out.mutable_data());
+  return out;
+}
+
+// One row of the array spectrum() returns; the dtype below names its fields.
+struct Row {
+  double freq;
+  double lgint;
+  double elo;
+  std::int32_t gup;
+  std::int32_t upper[3];
+  std::int32_t lower[3];
+};
+
+py::dtype row_dtype() {
+  const py::list names =
+      py::cast(std::vector<std::string>{"freq", "lgint", "elo", "gup", "upper", "lower"});
+  const py::list formats =
+      py::cast(std::vector<std::string>{"<f8", "<f8", "<f8", "<i4", "(3,)<i4", "(3,)<i4"});
+  const py::list offsets = py::cast(
+      std::vector<std::size_t>{offsetof(Row, freq), offsetof(Row, lgint), offsetof(Row, elo),
+                               offsetof(Row, gup), offsetof(Row, upper), offsetof(Row, lower)});
+  return py::dtype::from_args(py::dict("names"_a = names, "formats"_a = formats,
+                                       "offsets"_a = offsets, "itemsize"_a = sizeof(Row)));
+}
+
+py::array spectrum(const py::object& constants, const std::array<double, 3>& dipole,
+                   double temperature, std::int32_t jmax, const py::object& range,
+                   const std::string& unit, const py::object& threads) {
+  const rotor::Unit u = unit_of(unit);
+  const std::array<double, 3> abc = constants_of(constants);
+  // The program goes from GHz to MHz; so does this, and MHz stay as given.
+  double mhz[3];
+  if (u == rotor::Unit::mhz) {
+    std::memcpy(mhz, abc.data(), sizeof mhz);
+  } else {
+    rotor::convert_to_ghz(abc.data(), mhz, u);
+    rotor::convert_rotc(mhz, mhz, rotor::Unit::mhz);
+  }
+  rotor::SpectrumOptions options;
+  for (int g = 0; g < 3; ++g) {
+    options.dipole[g] = dipole[static_cast<std::size_t>(g)];
+  }
+  options.temperature = temperature;
+  options.jmax = jmax;
+  if (!range.is_none()) {
+    const auto bounds = range.cast<std::pair<double, double>>();
+    options.low = bounds.first;
+    options.high = bounds.second;
+  }
+  options.threads = threads_of(threads, 0);
+  std::vector<rotor::SpectralLine> lines;
+  {
+    py::gil_scoped_release unlocked;
+    lines = rotor::rigid_rotor_spectrum(mhz, options);
+  }
+  py::array out(row_dtype(), std::vector<py::ssize_t>{static_cast<py::ssize_t>(lines.size())});
+  auto* rows = static_cast<Row*>(out.mutable_data());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const rotor::SpectralLine& l = lines[i];
+    rows[i] = Row{l.frequency,
+                  l.lgint,
+                  l.elo,
+                  l.gup,
+                  {l.upper.j, l.upper.ka, l.upper.kc},
+                  {l.lower.j, l.lower.ka, l.lower.kc}};
+  }
+  return out;
+}
+
+}  // namespace
+}  // namespace rotconst_python
+
+PYBIND11_MODULE(rotconst, m) {
+  using namespace rotconst_python;
+  m.doc() =
+      "Rigid-rotor rotational constants, isotopologues and spectra, with the bits of the "
+      "rotconst program.";
+  m.attr("__version__") = ROTCONST_VERSION;
+  register_errors();
+  m.def("constants", &constants, "symbols"_a, "positions"_a, py::kw_only(), "masses"_a = py::none(),
+        "unit"_a = "GHz",
+        "Rotational constants A >= B >= C of one molecule, shape (3,), inf for a zero "
+        "moment.\n\nsymbols: symbol fields as the reader takes them (C, Cl, 13C, D, C1), or "
+        "None with masses.\npositions: (n, 3) in angstrom. masses: n masses in u, replacing "
+        "those of the symbols. unit: GHz, MHz or cm-1.");
+  m.def("read", &read_file, "path"_a, py::kw_only(), "all_frames"_a = false,
+        "natoms"_a = py::none(), "threads"_a = py::none(), "unit"_a = "GHz",
+        "The constants of the first frame, or of every frame, of an XYZ file, shape "
+        "(nframes, 3), read as the program reads it (all_frames is -a, natoms NATOMS, threads "
+        "-j; None is the program's default). Other Python threads run meanwhile.");
+  m.def("mass", &mass, "symbol"_a, "The mass in u the reader gives a symbol field.");
+  m.def("isotopologues", &isotopologues, "symbols"_a, "positions"_a, py::kw_only(),
+        "masses"_a = py::none(), "unit"_a = "GHz",
+        "The parent and each singly substituted isotopologue, as (label, constants) pairs in the "
+        "order of --isotopologues.");
+  m.def("rotor_type", &rotor_type, "constants"_a,
+        "The rotor type of constants A >= B >= C: linear, spherical top, prolate symmetric top, "
+        "oblate symmetric top or asymmetric top.");
+  m.def("kappa", &kappa, "constants"_a,
+        "Ray's asymmetry parameter (2B - A - C) / (A - C), NaN for a linear or spherical rotor.");
+  m.def("principal_axes", &principal_axes, "symbols"_a, "positions"_a, py::kw_only(),
+        "masses"_a = py::none(),
+        "Each atom's coordinates in the principal axes a, b, c about the centre of mass, shape "
+        "(n, 3), as --axes writes them.");
+  m.def("spectrum", &spectrum, "constants"_a, py::kw_only(),
+        "dipole"_a = std::array<double, 3>{1.0, 1.0, 1.0}, "temperature"_a = 300.0, "jmax"_a = 20,
+        "range"_a = py::none(), "unit"_a = "GHz", "threads"_a = py::none(),
+        "The rigid-rotor lines of --spectrum, sorted by frequency, as a structured array: freq "
+        "(MHz), lgint (log10 nm^2 MHz), elo (cm-1), gup, upper and lower (J, Ka, Kc). "
+        "constants in unit; dipole in debye along a, b, c; range (low, high) in MHz.");
+}
