@@ -44,9 +44,12 @@ endif()
 if(PROJECT_IS_TOP_LEVEL)
   set(CPACK_PACKAGE_NAME rotconst)
   set(CPACK_PACKAGE_VENDOR "rotconst developers")
-  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "rigid-rotor rotational constants from XYZ geometries")
-  # Debian's Description: the summary above, then one paragraph.
-  string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  # Each package's Description is its summary line, then one paragraph.
+  # The summary CPack would put before them both is left at CPack's own
+  # default, which it knows to leave out.
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${CMAKE_PROJECT_NAME} built using CMake")
+  string(CONCAT CPACK_DEBIAN_MAIN_DESCRIPTION
+         "rigid-rotor rotational constants from XYZ geometries\n"
          "rotconst reads a molecular geometry from an XYZ file, computes the\n"
          "principal moments of inertia about the centre of mass and prints the\n"
          "rotational constants A, B and C in GHz, MHz or cm-1 on one line. It\n"
@@ -60,9 +63,32 @@ if(PROJECT_IS_TOP_LEVEL)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_GENERATOR DEB)
-  # One package of what a user runs and reads.
   set(CPACK_DEB_COMPONENT_INSTALL ON)
-  set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+  # Packages by component group: rotconst, with what a user runs and reads
+  # and no dependencies (the program is static), and python3-rotconst, with
+  # the module, when it is built.
+  set(CPACK_COMPONENTS_GROUPING ONE_PER_GROUP)
   set(CPACK_COMPONENTS_ALL runtime debian_manual)
+  set(CPACK_DEBIAN_MAIN_PACKAGE_NAME rotconst)
+  if(TARGET rotconst_python)
+    list(APPEND CPACK_COMPONENTS_ALL python)
+    set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-rotconst)
+    set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+    # The module is built for one minor version of Python's ABI.
+    set(rotconst_py ${ROTCONST_PYTHON_VERSION_MAJOR})
+    math(EXPR rotconst_next_minor "${ROTCONST_PYTHON_VERSION_MINOR} + 1")
+    string(CONCAT CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
+           "python3 (>= ${rotconst_py}.${ROTCONST_PYTHON_VERSION_MINOR}~), "
+           "python3 (<< ${rotconst_py}.${rotconst_next_minor}), python3-numpy")
+    string(CONCAT CPACK_DEBIAN_PYTHON_DESCRIPTION
+           "rigid-rotor rotational constants in Python, as rotconst computes them\n"
+           "The Python module rotconst computes the rotational constants of\n"
+           "molecules given as numpy arrays and reads XYZ ensembles into arrays,\n"
+           "with the same results, bit for bit, as the rotconst program. It also\n"
+           "lists isotopologues, names rotor types and predicts rigid-rotor spectra.")
+  endif()
   include(CPack)
+  cpack_add_component(runtime GROUP main)
+  cpack_add_component(debian_manual GROUP main)
+  cpack_add_component(python GROUP python)
 endif()

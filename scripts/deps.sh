@@ -20,3 +20,5 @@ need_packages() {
 build_packages=(cmake g++ make liblapack-dev libblas-dev libgtest-dev libgmock-dev)
 # What the manual, package and picture checks of the test suite use.
 check_packages=(man-db mandoc dpkg-dev python3)
+# The Python module, its tests and its package.
+python_packages=(python3-dev python3-numpy pybind11-dev python3-pytest)
