@@ -11,6 +11,9 @@
 #             files) and against two CPUs (taskset), and the large file
 #             against wc -l;
 #   spectrum: --spectrum --jmax 60 and 100 at 300 K on bench/molecule30.xyz;
+#   Python:   rotconst.read over the ensemble against the program's -a, over
+#             the small ensemble against ASE, and rotconst.constants() per
+#             call against the library's own work on the same molecules;
 # then prints the ratios of the median times and rotconst's peak memory.
 # Usage: bench/run.sh [NATOMS [NFRAMES [ASE_NFRAMES]]]
 #        (defaults 10000000 atoms, about 480 MB; 1000000 frames of 10-60
@@ -18,7 +21,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
-need_packages "${build_packages[@]}" hyperfine time python3-ase
+need_packages "${build_packages[@]}" "${python_packages[@]}" hyperfine time python3-ase
 natoms=${1:-10000000}
 nframes=${2:-1000000}
 ase_frames=${3:-20000}
@@ -26,7 +29,10 @@ work=${ROTCONST_BENCH_DIR:-/tmp/rotconst-bench}
 mkdir -p "$work"
 cmake -S . -B build >/dev/null
 cmake --build build -j "$(nproc)" --target rotconst gen_xyz gen_ensemble bare_parse fgets_reader \
-  hello_static >/dev/null
+  hello_static constants_loop rotconst_python >/dev/null
+python=$(sed -n 's/^Python_EXECUTABLE:[A-Z]*=//p' build/CMakeCache.txt)
+export PYTHONPATH="$PWD/build/python"
+
 
 big="$work/random-$natoms.xyz"
 [ -s "$big" ] || build/bench/gen_xyz "$natoms" >"$big"
@@ -60,6 +66,14 @@ hyperfine -N --style basic --warmup 1 --runs 3 --export-csv "$work/ase.csv" \
   -n rotconst "build/rotconst -j1 --all-frames $small_ensemble" \
   -n ase "/usr/bin/python3 bench/ase_frames.py $small_ensemble"
 
+hyperfine -N --style basic --warmup 1 --runs 5 --export-csv "$work/python.csv" \
+  -n cli-all-frames "build/rotconst -a $ensemble" \
+  -n python-read "$python bench/python_read.py $ensemble" \
+  -n python-read-small "$python bench/python_read.py $small_ensemble"
+read_call=$("$python" bench/python_read.py "$ensemble" 5 | cut -d' ' -f2)
+per_call_python=$("$python" bench/python_calls.py "$small_ensemble" 10000)
+per_call_library=$(build/bench/constants_loop "$small_ensemble" 10000)
+
 median() { awk -F, -v name="$2" '$1 == name { print $4 }' "$1"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 rss_kb=$(/usr/bin/time -f %M build/rotconst -j1 "$big" 2>&1 >/dev/null | tail -n 1)
@@ -88,5 +102,10 @@ echo "spectrum of a 30-atom molecule at 300 K, one core (median seconds):"
 echo "  --jmax 60:  $(median "$work/spectrum.csv" jmax-60)   (goal < 1)"
 echo "  --jmax 100: $(median "$work/spectrum.csv" jmax-100)   (moonshot < 1)"
 echo "  --jmax 60, default threads: $(median "$work/spectrum.csv" jmax-60-threads)"
+echo "Python module:"
+echo "  rotconst.read(all_frames=True), the call / rotconst -a, $nframes frames: $(ratio "$read_call" "$(median "$work/python.csv" cli-all-frames)")   (target <= 1.2)"
+echo "  the same with the start of Python and numpy, whole processes:  $(ratio "$(median "$work/python.csv" python-read)" "$(median "$work/python.csv" cli-all-frames)")"
+echo "  ensemble of $ase_frames frames, ASE / rotconst.read: $(ratio "$(median "$work/ase.csv" ase)" "$(median "$work/python.csv" python-read-small)")   (target >= 200)"
+echo "  constants() on 10000 molecules: $per_call_python us a call, the library's work $per_call_library us, overhead $(awk -v a="$per_call_python" -v b="$per_call_library" 'BEGIN { printf "%.2f", a - b }') us   (target < 5)"
 echo "peak RSS of rotconst -j1: $rss_kb KiB, limit 33 B/atom + 24 MiB = $limit_kb KiB"
 echo "peak RSS of rotconst, default threads: $rss_threads_kb KiB, limit 33 B/atom + 64 MiB = $limit_threads_kb KiB"

@@ -64,22 +64,32 @@ Atoms atoms_of(const py::object& symbols, const py::object& positions, const py:
         !py::isinstance<py::sequence>(symbols)) {
       throw py::value_error("symbols must be a sequence of strings, one per atom");
     }
-    const auto seq = py::reinterpret_borrow<py::sequence>(symbols);
-    if (static_cast<std::size_t>(py::len(seq)) != n) {
-      throw py::value_error("symbols has " + std::to_string(py::len(seq)) +
-                            " entries and positions " + std::to_string(n) + " rows");
+    // A list or tuple as it is, anything else made one; its strings' UTF-8
+    // is held by the strings themselves, so nothing is copied.
+    const auto seq = py::reinterpret_steal<py::object>(
+        PySequence_Fast(symbols.ptr(), "symbols must be a sequence of strings, one per atom"));
+    if (!seq) {
+      throw py::error_already_set();
     }
-    std::vector<std::string> text(n);
+    const auto size = static_cast<std::size_t>(PySequence_Fast_GET_SIZE(seq.ptr()));
+    if (size != n) {
+      throw py::value_error("symbols has " + std::to_string(size) + " entries and positions " +
+                            std::to_string(n) + " rows");
+    }
+    PyObject** items = PySequence_Fast_ITEMS(seq.ptr());
     std::vector<std::string_view> fields(n);
     for (std::size_t k = 0; k < n; ++k) {
-      const py::object s = seq[k];
-      if (!py::isinstance<py::str>(s)) {
+      if (!PyUnicode_Check(items[k])) {
         throw py::value_error("symbols must be strings, got " +
-                              py::str(py::type::of(s).attr("__name__")).cast<std::string>() +
-                              " for atom " + std::to_string(k + 1));
+                              std::string(Py_TYPE(items[k])->tp_name) + " for atom " +
+                              std::to_string(k + 1));
       }
-      text[k] = s.cast<std::string>();
-      fields[k] = text[k];
+      Py_ssize_t length = 0;
+      const char* text = PyUnicode_AsUTF8AndSize(items[k], &length);
+      if (text == nullptr) {
+        throw py::error_already_set();
+      }
+      fields[k] = std::string_view(text, static_cast<std::size_t>(length));
     }
     rotor::symbol_masses(fields.data(), atoms.natoms, atoms.masses.data());
   }
