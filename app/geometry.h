@@ -14,7 +14,7 @@ using Frame = rotor::FrameView;
 // The rotational constants in GHz of the frame's coordinates with `masses`
 // (the frame's own, or a copy with some changed).
 inline void constants_of(const Frame& f, const double* masses, double* rotc) {
-  rotor::rotational_constants(masses, f.coords, f.natoms, rotc);
+  rotor::rotational_constants(masses, f.coords, f.natoms, rotc, f.threads);
 }
 
 }  // namespace app

@@ -58,6 +58,9 @@ struct FrameView {
   std::int64_t index;
   // With FrameOptions::symbol_fields, each atom's symbol field as written.
   const std::string* fields = nullptr;
+  // Threads the work may use on this frame, as calc_com takes them: the
+  // reader's own for a frame it read on all of them, else 1.
+  std::int32_t threads = 1;
 };
 
 // The work done on each frame: it writes its text to `out`.

@@ -3,6 +3,7 @@
 #include <limits>
 #include <string>
 
+#include "rotor/inertia_sums.h"
 #include "rotor/rotor.h"
 
 // LAPACK, Fortran calling convention: every argument by address, then the
@@ -21,47 +22,7 @@ extern "C" void xerbla_(const char* /*name*/, const int* /*info*/, std::size_t /
 namespace rotor {
 namespace {
 
-std::ptrdiff_t row(std::int32_t k, std::int32_t ndim) {
-  return static_cast<std::ptrdiff_t>(k) * ndim;
-}
-
-// The six distinct tensor elements, each summed over the atoms in atom order
-// with exactly the operations of calc_moi, so the results are bit-identical to
-// it while the coordinates are read once. Also sums the sizes that bound the
-// rounding errors of the computation (see calc_rotc), with |m| so that they
-// stay bounds for any masses.
-struct TensorSums {
-  double xx = 0.0, yy = 0.0, zz = 0.0, xy = 0.0, xz = 0.0, yz = 0.0;
-  double mass = 0.0;    // sum |m|
-  double reach = 0.0;   // sum |m| (|x| + |y| + |z|), coordinates as read
-  double spread = 0.0;  // sum |m| |r - com|^2, half the trace of the tensor
-};
-
-TensorSums sum_tensor(const double* masses, const double* coords, const double* com,
-                      std::int32_t natoms, std::int32_t ndim) {
-  TensorSums s;
-  for (std::int32_t k = 0; k < natoms; ++k) {
-    const double m = masses[k];
-    const double* r = coords + row(k, ndim);
-    const double x = r[0] - com[0];
-    const double y = r[1] - com[1];
-    const double z = r[2] - com[2];
-    const double d2 = x * x + y * y + z * z;
-    s.xx += m * (d2 - x * x);
-    s.yy += m * (d2 - y * y);
-    s.zz += m * (d2 - z * z);
-    s.xy += m * -(x * y);
-    s.xz += m * -(x * z);
-    s.yz += m * -(y * z);
-    const double weight = std::fabs(m);
-    s.mass += weight;
-    s.reach += weight * (std::fabs(r[0]) + std::fabs(r[1]) + std::fabs(r[2]));
-    s.spread += weight * d2;
-  }
-  return s;
-}
-
-void store_tensor(const TensorSums& s, double* tensor, std::int32_t ndim) {
+void store_tensor(const detail::TensorSums& s, double* tensor, std::int32_t ndim) {
   double* t0 = tensor;
   double* t1 = tensor + ndim;
   double* t2 = tensor + 2 * ndim;
@@ -79,22 +40,11 @@ void store_tensor(const TensorSums& s, double* tensor, std::int32_t ndim) {
 }  // namespace
 
 void calc_com(const double* coords, const double* masses, double* com, std::int32_t natoms,
-              std::int32_t ndim) {
-  double total = 0.0;
-  double sx = 0.0;
-  double sy = 0.0;
-  double sz = 0.0;
-  for (std::int32_t k = 0; k < natoms; ++k) {
-    const double m = masses[k];
-    const double* r = coords + row(k, ndim);
-    total += m;
-    sx += m * r[0];
-    sy += m * r[1];
-    sz += m * r[2];
-  }
-  com[0] = sx / total;
-  com[1] = sy / total;
-  com[2] = sz / total;
+              std::int32_t ndim, int threads) {
+  const detail::MassSums s = detail::mass_sums(coords, masses, natoms, ndim, threads);
+  com[0] = s.x / s.total;
+  com[1] = s.y / s.total;
+  com[2] = s.z / s.total;
 }
 
 double distance(const double* a, const double* b, std::int32_t count) {
@@ -108,26 +58,12 @@ double distance(const double* a, const double* b, std::int32_t count) {
 
 double calc_moi(std::int32_t i, std::int32_t j, const double* masses, const double* coords,
                 const double* com, std::int32_t natoms, std::int32_t ndim) {
-  double sum = 0.0;
-  for (std::int32_t k = 0; k < natoms; ++k) {
-    const double m = masses[k];
-    const double* r = coords + row(k, ndim);
-    const double p = (r[i] - com[i]) * (r[j] - com[j]);
-    if (i == j) {
-      const double dx = com[0] - r[0];
-      const double dy = com[1] - r[1];
-      const double dz = com[2] - r[2];
-      sum += m * (dx * dx + dy * dy + dz * dz - p);
-    } else {
-      sum += m * -p;
-    }
-  }
-  return sum;
+  return detail::moment_sum(i, j, masses, coords, com, natoms, ndim);
 }
 
 void calc_tensor(const double* masses, const double* coords, const double* com, double* tensor,
-                 std::int32_t natoms, std::int32_t ndim) {
-  store_tensor(sum_tensor(masses, coords, com, natoms, ndim), tensor, ndim);
+                 std::int32_t natoms, std::int32_t ndim, int threads) {
+  store_tensor(detail::tensor_sums(masses, coords, com, natoms, ndim, threads), tensor, ndim);
 }
 
 void get_upper_t(const double* tensor, double* packed) {
@@ -176,11 +112,11 @@ void calc_principal_axes(const double* tensor, double* pmoi, double* axes) {
 }
 
 void calc_rotc(const double* masses, const double* coords, const double* com, double* rotc,
-               std::int32_t natoms, std::int32_t ndim) {
+               std::int32_t natoms, std::int32_t ndim, int threads) {
   if (ndim != 3) {
     throw Error("calc_rotc needs 3 coordinates per atom, got " + std::to_string(ndim));
   }
-  const TensorSums sums = sum_tensor(masses, coords, com, natoms, ndim);
+  const detail::TensorSums sums = detail::tensor_sums(masses, coords, com, natoms, ndim, threads);
   double tensor[9];
   store_tensor(sums, tensor, ndim);
   double pmoi[3];

@@ -17,9 +17,16 @@ inline constexpr double rotc_conversion = 505.39085495994243;
 // overflow a double.
 inline constexpr double max_coordinate = 1e100;
 
+// The sums over the atoms below (centre of mass, tensor, constants) are
+// taken in blocks of 65,536 atoms, each in atom order, and the blocks' sums
+// are added in block order. So the results are the same, bit for bit, for
+// any `threads`: with more than one, the blocks of a large molecule are
+// shared among that many threads. A molecule of up to 65,536 atoms is one
+// block, summed in one pass.
+
 // Mass-weighted centre of the atoms, written to com[0..2].
 void calc_com(const double* coords, const double* masses, double* com, std::int32_t natoms,
-              std::int32_t ndim);
+              std::int32_t ndim, int threads = 1);
 
 // Euclidean distance between two points of `count` coordinates.
 double distance(const double* a, const double* b, std::int32_t count);
@@ -31,7 +38,7 @@ double calc_moi(std::int32_t i, std::int32_t j, const double* masses, const doub
 // The whole inertia tensor about `com`, element (i, j) at tensor[i * ndim + j].
 // Every element is bit-identical to calc_moi(i, j, ...).
 void calc_tensor(const double* masses, const double* coords, const double* com, double* tensor,
-                 std::int32_t natoms, std::int32_t ndim);
+                 std::int32_t natoms, std::int32_t ndim, int threads = 1);
 
 // Packs the upper triangle of a 3 x 3 tensor (row stride 3) column by column,
 // as LAPACK's packed storage with UPLO = 'U' has it.
@@ -56,6 +63,6 @@ void principal_coordinates(const double* masses, const double* coords, std::int3
 // Rotational constants in GHz, largest first. A principal moment that is zero
 // within the rounding of the computation gives inf. Needs ndim == 3.
 void calc_rotc(const double* masses, const double* coords, const double* com, double* rotc,
-               std::int32_t natoms, std::int32_t ndim);
+               std::int32_t natoms, std::int32_t ndim, int threads = 1);
 
 }  // namespace rotor

@@ -87,10 +87,10 @@ void check_atoms(const double* masses, const double* coords, std::int32_t natoms
 }
 
 void rotational_constants(const double* masses, const double* coords, std::int32_t natoms,
-                          double* rotc) {
+                          double* rotc, int threads) {
   double com[3];
-  calc_com(coords, masses, com, natoms, 3);
-  calc_rotc(masses, coords, com, rotc, natoms, 3);
+  calc_com(coords, masses, com, natoms, 3, threads);
+  calc_rotc(masses, coords, com, rotc, natoms, 3, threads);
 }
 
 std::vector<double> read_constants(const std::string& path, const FrameOptions& options,
@@ -98,7 +98,7 @@ std::vector<double> read_constants(const std::string& path, const FrameOptions& 
   BinarySink sink;
   const FrameWork work = [unit](const FrameView& f, std::FILE* out) {
     double rotc[3];
-    rotational_constants(f.masses, f.coords, f.natoms, rotc);
+    rotational_constants(f.masses, f.coords, f.natoms, rotc, f.threads);
     convert_rotc(rotc, rotc, unit);
     if (std::fwrite(rotc, sizeof rotc, 1, out) != 1) {
       throw std::bad_alloc();

@@ -25,9 +25,10 @@ void check_atoms(const double* masses, const double* coords, std::int32_t natoms
 
 // The rotational constants in GHz, largest first, of natoms atoms with three
 // coordinates each: the centre of mass, then calc_rotc, as the program does
-// for a frame, so the bits are the program's.
+// for a frame, so the bits are the program's. `threads` as calc_com takes
+// it: the same bits for any.
 void rotational_constants(const double* masses, const double* coords, std::int32_t natoms,
-                          double* rotc);
+                          double* rotc, int threads = 1);
 
 // The constants in `unit` of the first frame, or of every frame, of the file
 // at `path`, read as read_frames reads it with `options`: three per frame, in

@@ -715,8 +715,9 @@ class ParallelFrames {
     offset_ += header.consumed();
     line_ = header.line_number() + 1;
     parse_atoms(frame->natoms, detail::AtomLine(name_, options_.ndim, frame->columns));
-    work_(FrameView{frame->natoms, large_.symbols(), large_.masses(), large_.coords(), frames_},
-          sink_);
+    FrameView view{frame->natoms, large_.symbols(), large_.masses(), large_.coords(), frames_};
+    view.threads = pool_.size();
+    work_(view, sink_);
     ++frames_;
     return true;
   }
