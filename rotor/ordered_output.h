@@ -43,7 +43,7 @@ class OrderedOutput {
     std::FILE* stream = nullptr;
     char* text = nullptr;
     std::size_t size = 0;
-    int state = 0;  // 0 running, 1 done, 2 failed
+    int state = 0;   // 0 running, 1 done, 2 failed
     int frames = 0;  // written since the size was last looked at, and more
   };
 

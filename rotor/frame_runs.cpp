@@ -1,0 +1,95 @@
+#include "rotor/frame_runs.h"
+
+#include <algorithm>
+#include <exception>
+#include <string_view>
+
+#include "rotor/line_source.h"
+#include "rotor/xyz_reader.h"
+
+namespace rotor::detail {
+
+void FrameRuns::run(const Window& window, const std::vector<Task>& tasks, Window* next,
+                    std::uint64_t next_offset) {
+  window_ = &window;
+  tasks_ = &tasks;
+  std::size_t first = 0;
+  while (first < tasks.size()) {
+    const std::size_t from = tasks[first].begin;
+    const auto span =
+        static_cast<std::size_t>(static_cast<double>(output_budget) / std::max(out_ratio_, 1e-3));
+    const auto after = std::lower_bound(
+        tasks.begin() + static_cast<std::ptrdiff_t>(first) + 1, tasks.end(), from + span,
+        [](const Task& task, std::size_t at) { return task.begin < at; });
+    const auto last = static_cast<std::size_t>(after - tasks.begin());
+    run_round(first, last, last == tasks.size() ? next : nullptr, next_offset);
+    first = last;
+  }
+  r_.frames += static_cast<std::int64_t>(tasks.size());
+  if (next != nullptr) {
+    next->finish_load();
+  }
+}
+
+// Each thread takes the frames of tasks[first, last) that start in its
+// share of their bytes, in order, writing their text to a stream of its
+// own; the streams then go out in thread order, which is file order.
+void FrameRuns::run_round(std::size_t first, std::size_t last, Window* next,
+                          std::uint64_t next_offset) {
+  const std::vector<Task>& tasks = *tasks_;
+  const std::size_t origin = tasks[first].begin;
+  const std::size_t bytes = tasks[last - 1].end - origin;
+  const auto threads = static_cast<std::size_t>(r_.pool.size());
+  std::vector<std::size_t> first_task(threads + 1, last);
+  for (std::size_t t = threads; t-- > 0;) {
+    const std::size_t from = origin + bytes * t / threads;
+    first_task[t] = static_cast<std::size_t>(
+        std::lower_bound(tasks.begin() + static_cast<std::ptrdiff_t>(first),
+                         tasks.begin() + static_cast<std::ptrdiff_t>(last), from,
+                         [](const Task& task, std::size_t at) { return task.begin < at; }) -
+        tasks.begin());
+  }
+  first_task[0] = first;
+  r_.failures.clear();
+  Failures load_failures(r_.threads());
+  output_.start_round();
+  r_.pool.run([&](int t) {
+    const auto k = static_cast<std::size_t>(t);
+    std::size_t i = first_task[k];
+    bool failed = false;
+    try {
+      for (; i < first_task[k + 1]; ++i) {
+        run_task(tasks[i], arrays_[k], output_.stream(t));
+        if (!output_.written(t)) {
+          break;  // a thread before this one failed: nothing more goes out
+        }
+      }
+    } catch (...) {
+      const std::int64_t line = i < tasks.size() ? tasks[i].first_line : 1;
+      r_.failures[t].keep(line, std::current_exception());
+      failed = true;
+    }
+    output_.finish(t, failed);
+    if (next != nullptr) {
+      try {
+        next->load_chunk(t, next_offset, false);
+      } catch (...) {
+        load_failures[t].keep(t + 1, std::current_exception());
+      }
+    }
+  });
+  r_.failures.rethrow_first();
+  load_failures.rethrow_first();
+  out_ratio_ = static_cast<double>(output_.round_bytes()) /
+               static_cast<double>(std::max<std::size_t>(bytes, 1));
+}
+
+void FrameRuns::run_task(const Task& task, Arrays& a, std::FILE* out) {
+  const std::string_view text = window_->text(task.begin, task.end);
+  LineSource lines(text, task.first_line);
+  read_frame(lines, r_.name, a.symbols, a.masses, a.coords, r_.options.natoms, r_.options.ndim,
+             text.size(), task.first_frame);
+  r_.work(a.view(task.index), out);
+}
+
+}  // namespace rotor::detail

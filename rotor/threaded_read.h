@@ -1,0 +1,100 @@
+// What the parts of the threaded reader share: the input, the options, the
+// pool of threads, where the reading stands, and the first failure in file
+// order. Internal to the library.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <string_view>
+#include <vector>
+
+#include "rotor/frames.h"
+#include "rotor/worker_pool.h"
+
+namespace rotor::detail {
+
+// The first failure of one thread, by the line of the input it is about.
+struct Failure {
+  std::int64_t line = 0;  // 0: none
+  std::exception_ptr error;
+
+  void keep(std::int64_t at, std::exception_ptr e) {
+    if (line == 0 || at < line) {
+      line = at;
+      error = std::move(e);
+    }
+  }
+};
+
+// One failure slot per thread: cleared before a job, the first thrown after.
+class Failures {
+ public:
+  explicit Failures(int threads) : slots_(static_cast<std::size_t>(threads)) {}
+  void clear() { std::fill(slots_.begin(), slots_.end(), Failure{}); }
+  Failure& operator[](int t) { return slots_[static_cast<std::size_t>(t)]; }
+  bool any() const {
+    return std::any_of(slots_.begin(), slots_.end(), [](const Failure& f) { return f.line != 0; });
+  }
+  // Throws the failure of the smallest line, if there is one.
+  void rethrow_first() const {
+    const Failure* first = nullptr;
+    for (const Failure& f : slots_) {
+      if (f.line != 0 && (first == nullptr || f.line < first->line)) {
+        first = &f;
+      }
+    }
+    if (first != nullptr) {
+      std::rethrow_exception(first->error);
+    }
+  }
+
+ private:
+  std::vector<Failure> slots_;
+};
+
+// The input and the options of a threaded reading, and where it stands.
+struct ThreadedRead {
+  ThreadedRead(int fd_, std::string_view name_, std::uint64_t size_, int threads,
+               const FrameOptions& options_, const FrameWork& work_, std::FILE* sink_)
+      : fd(fd_),
+        name(name_),
+        size(size_),
+        options(options_),
+        work(work_),
+        sink(sink_),
+        pool(threads),
+        failures(pool.size()) {}
+
+  int threads() const { return pool.size(); }
+
+  // Runs job(t) on every thread; the first failure in file order is thrown.
+  // A failure ranks by its thread, so a read error by its chunk.
+  template <typename Job>
+  void on_all_threads(Job job) {
+    failures.clear();
+    pool.run([&](int t) {
+      try {
+        job(t);
+      } catch (...) {
+        failures[t].keep(t + 1, std::current_exception());
+      }
+    });
+    failures.rethrow_first();
+  }
+
+  int fd;
+  std::string_view name;
+  std::uint64_t size;  // as fstat gave it
+  const FrameOptions& options;
+  const FrameWork& work;
+  std::FILE* sink;
+  WorkerPool pool;
+  Failures failures;
+  std::uint64_t offset = 0;  // of the text not yet read, in the file
+  std::int64_t line = 1;     // number of the line at offset
+  std::int64_t frames = 0;   // handed to the work so far
+};
+
+}  // namespace rotor::detail
