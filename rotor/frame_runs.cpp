@@ -1,6 +1,7 @@
 #include "rotor/frame_runs.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <string_view>
 
@@ -39,11 +40,14 @@ void FrameRuns::run_round(std::size_t first, std::size_t last, Window* next,
   const std::vector<Task>& tasks = *tasks_;
   const std::size_t origin = tasks[first].begin;
   const std::size_t bytes = tasks[last - 1].end - origin;
-  const auto threads = static_cast<std::size_t>(r_.pool.size());
-  std::vector<std::size_t> first_task(threads + 1, last);
-  for (std::size_t t = threads; t-- > 0;) {
-    const std::size_t from = origin + bytes * t / threads;
-    first_task[t] = static_cast<std::size_t>(
+  // Pieces of the round by their bytes, several per thread, which the
+  // threads take one after another as they get free: so a thread that is
+  // slowed (a busy CPU, a frame of more atoms) delays no other.
+  const auto pieces = static_cast<std::size_t>(output_.pieces());
+  std::vector<std::size_t> first_task(pieces + 1, last);
+  for (std::size_t p = pieces; p-- > 0;) {
+    const std::size_t from = origin + bytes * p / pieces;
+    first_task[p] = static_cast<std::size_t>(
         std::lower_bound(tasks.begin() + static_cast<std::ptrdiff_t>(first),
                          tasks.begin() + static_cast<std::ptrdiff_t>(last), from,
                          [](const Task& task, std::size_t at) { return task.begin < at; }) -
@@ -52,29 +56,36 @@ void FrameRuns::run_round(std::size_t first, std::size_t last, Window* next,
   first_task[0] = first;
   r_.failures.clear();
   Failures load_failures(r_.threads());
-  output_.start_round();
+  output_.start_round(static_cast<int>(pieces));
+  std::atomic<std::size_t> next_piece{0};
+  std::atomic<int> next_chunk{0};
   r_.pool.run([&](int t) {
     const auto k = static_cast<std::size_t>(t);
-    std::size_t i = first_task[k];
-    bool failed = false;
-    try {
-      for (; i < first_task[k + 1]; ++i) {
-        run_task(tasks[i], arrays_[k], output_.stream(t));
-        if (!output_.written(t)) {
-          break;  // a thread before this one failed: nothing more goes out
-        }
-      }
-    } catch (...) {
-      const std::int64_t line = i < tasks.size() ? tasks[i].first_line : 1;
-      r_.failures[t].keep(line, std::current_exception());
-      failed = true;
-    }
-    output_.finish(t, failed);
-    if (next != nullptr) {
+    for (std::size_t p; (p = next_piece.fetch_add(1, std::memory_order_relaxed)) < pieces;) {
+      const int slot = static_cast<int>(p);
+      std::size_t i = first_task[p];
+      bool failed = false;
       try {
-        next->load_chunk(t, next_offset, false);
+        for (; i < first_task[p + 1]; ++i) {
+          run_task(tasks[i], arrays_[k], output_.stream(slot));
+          if (!output_.written(slot)) {
+            break;  // a piece before this one failed: nothing more goes out
+          }
+        }
       } catch (...) {
-        load_failures[t].keep(t + 1, std::current_exception());
+        const std::int64_t line = i < tasks.size() ? tasks[i].first_line : 1;
+        r_.failures[t].keep(line, std::current_exception());
+        failed = true;
+      }
+      output_.finish(slot, failed);
+    }
+    if (next != nullptr) {
+      for (int c; (c = next_chunk.fetch_add(1, std::memory_order_relaxed)) < next->chunks();) {
+        try {
+          next->load_chunk(c, next_offset, false);
+        } catch (...) {
+          load_failures[t].keep(c + 1, std::current_exception());
+        }
       }
     }
   });

@@ -36,10 +36,15 @@ struct Arrays {
 
 class FrameRuns {
  public:
+  // The pieces a round is cut into, for each thread.
+  static constexpr int pieces_per_thread = 4;
+
   explicit FrameRuns(ThreadedRead& r)
       : r_(r),
         arrays_(static_cast<std::size_t>(r.threads())),
-        output_(r.threads(), output_budget / static_cast<std::size_t>(r.threads()), r.sink) {}
+        output_(pieces_per_thread * r.threads(),
+                output_budget / static_cast<std::size_t>(pieces_per_thread * r.threads()),
+                r.sink) {}
 
   // Works on the frames `tasks` of `window` in rounds, each as many bytes
   // as the output budget holds at the ratio of text out to bytes in that

@@ -1,12 +1,13 @@
 #include "rotor/ordered_output.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
 namespace rotor::detail {
 
-OrderedOutput::OrderedOutput(int threads, std::size_t bound, std::FILE* sink)
-    : slots_(static_cast<std::size_t>(threads)), bound_(bound), sink_(sink) {
+OrderedOutput::OrderedOutput(int pieces, std::size_t bound, std::FILE* sink)
+    : slots_(static_cast<std::size_t>(pieces)), bound_(bound), sink_(sink) {
   // Streams stay open from round to round, so that a buffer, once grown,
   // is used again rather than allocated again.
   for (Slot& slot : slots_) {
@@ -26,10 +27,11 @@ OrderedOutput::~OrderedOutput() {
   }
 }
 
-void OrderedOutput::start_round() {
-  for (Slot& slot : slots_) {
-    std::rewind(slot.stream);
-    slot.state = 0;
+void OrderedOutput::start_round(int used) {
+  used_ = std::min(slots_.size(), static_cast<std::size_t>(used));
+  for (std::size_t k = 0; k < used_; ++k) {
+    std::rewind(slots_[k].stream);
+    slots_[k].state = 0;
   }
   next_ = 0;
   stopped_ = false;
@@ -72,7 +74,7 @@ void OrderedOutput::finish(int k, bool failed) {
 }
 
 void OrderedOutput::advance() {
-  while (!stopped_ && next_ < slots_.size() && slots_[next_].state != 0) {
+  while (!stopped_ && next_ < used_ && slots_[next_].state != 0) {
     Slot& slot = slots_[next_];
     // What a failed thread wrote before its failure goes out, then nothing.
     drain(slot);

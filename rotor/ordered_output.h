@@ -11,29 +11,34 @@
 
 namespace rotor::detail {
 
-// Each thread writes its text for a round to a stream of its own. The
-// streams go out in thread order: when a thread finishes, it writes its
-// own text if every thread before it is done, and then that of the done
-// threads after it. A thread whose text passes its share of the bound
-// waits until every thread before it has written all of theirs, and then
-// writes as it goes; so memory stays bounded whatever the text per byte
-// of input, and `| head` sees lines early. After a failed thread, nothing
-// more goes out.
+// A round's frames are cut into pieces in file order, and the text of each
+// piece goes to a stream of its own. The streams go out in piece order:
+// when a piece is finished, its text goes out if every piece before it is
+// done, and then that of the done pieces after it. A piece whose text
+// passes its share of the bound waits until every piece before it has
+// written all of theirs, and then writes as it goes; so memory stays
+// bounded whatever the text per byte of input, and `| head` sees lines
+// early. After a failed piece, nothing more goes out. Pieces are taken in
+// order, so the pieces before one being worked on are all taken, and a
+// piece that waits waits only for pieces under way.
 class OrderedOutput {
  public:
-  OrderedOutput(int threads, std::size_t bound, std::FILE* sink);
+  // Room for `pieces` pieces a round, `bound` bytes of text each.
+  OrderedOutput(int pieces, std::size_t bound, std::FILE* sink);
   OrderedOutput(const OrderedOutput&) = delete;
   OrderedOutput& operator=(const OrderedOutput&) = delete;
   ~OrderedOutput();
 
-  // Empties every stream; to be called before the threads start a round.
-  void start_round();
-  // Thread k's stream for this round.
+  int pieces() const { return static_cast<int>(slots_.size()); }
+  // Empties every stream; to be called before the threads start a round
+  // of `used` pieces.
+  void start_round(int used);
+  // Piece k's stream for this round.
   std::FILE* stream(int k) { return slots_[static_cast<std::size_t>(k)].stream; }
-  // After thread k has written a frame: false if a thread before it has
+  // After piece k has had a frame written: false if a piece before it has
   // failed, so that its text will never go out and it may stop.
   bool written(int k);
-  // Thread k is done with this round, or has failed.
+  // Piece k is done, or has failed.
   void finish(int k, bool failed);
   // Bytes that went out in the round.
   std::size_t round_bytes() const { return round_bytes_; }
@@ -57,7 +62,8 @@ class OrderedOutput {
   std::FILE* sink_;
   std::mutex mutex_;
   std::condition_variable turn_;
-  std::size_t next_ = 0;  // the first thread whose text has not all gone out
+  std::size_t used_ = 0;
+  std::size_t next_ = 0;  // the first piece whose text has not all gone out
   bool stopped_ = false;
   std::size_t round_bytes_ = 0;
 };
