@@ -11,7 +11,7 @@
 namespace rotor::detail {
 
 void FrameRuns::run(const Window& window, const std::vector<Task>& tasks, Window* next,
-                    std::uint64_t next_offset) {
+                    std::uint64_t next_offset, const std::function<void(int)>* loaded) {
   window_ = &window;
   tasks_ = &tasks;
   std::size_t first = 0;
@@ -23,20 +23,19 @@ void FrameRuns::run(const Window& window, const std::vector<Task>& tasks, Window
         tasks.begin() + static_cast<std::ptrdiff_t>(first) + 1, tasks.end(), from + span,
         [](const Task& task, std::size_t at) { return task.begin < at; });
     const auto last = static_cast<std::size_t>(after - tasks.begin());
-    run_round(first, last, last == tasks.size() ? next : nullptr, next_offset);
+    const bool final_round = last == tasks.size();
+    run_round(first, last, final_round ? next : nullptr, next_offset,
+              final_round ? loaded : nullptr);
     first = last;
   }
   r_.frames += static_cast<std::int64_t>(tasks.size());
-  if (next != nullptr) {
-    next->finish_load();
-  }
 }
 
 // Each thread takes the frames of tasks[first, last) that start in its
 // share of their bytes, in order, writing their text to a stream of its
 // own; the streams then go out in thread order, which is file order.
 void FrameRuns::run_round(std::size_t first, std::size_t last, Window* next,
-                          std::uint64_t next_offset) {
+                          std::uint64_t next_offset, const std::function<void(int)>* loaded) {
   const std::vector<Task>& tasks = *tasks_;
   const std::size_t origin = tasks[first].begin;
   const std::size_t bytes = tasks[last - 1].end - origin;
@@ -59,6 +58,9 @@ void FrameRuns::run_round(std::size_t first, std::size_t last, Window* next,
   output_.start_round(static_cast<int>(pieces));
   std::atomic<std::size_t> next_piece{0};
   std::atomic<int> next_chunk{0};
+  std::atomic<int> chunks_done{0};
+  std::atomic<bool> load_failed{false};
+  std::atomic<bool> ready{false};
   r_.pool.run([&](int t) {
     const auto k = static_cast<std::size_t>(t);
     for (std::size_t p; (p = next_piece.fetch_add(1, std::memory_order_relaxed)) < pieces;) {
@@ -79,13 +81,37 @@ void FrameRuns::run_round(std::size_t first, std::size_t last, Window* next,
       }
       output_.finish(slot, failed);
     }
-    if (next != nullptr) {
-      for (int c; (c = next_chunk.fetch_add(1, std::memory_order_relaxed)) < next->chunks();) {
-        try {
-          next->load_chunk(c, next_offset, false);
-        } catch (...) {
-          load_failures[t].keep(c + 1, std::current_exception());
+    if (next == nullptr) {
+      return;
+    }
+    const int chunks = next->chunks();
+    for (int c; (c = next_chunk.fetch_add(1, std::memory_order_relaxed)) < chunks;) {
+      try {
+        next->load_chunk(c, next_offset, false);
+      } catch (...) {
+        load_failures[t].keep(c + 1, std::current_exception());
+        load_failed.store(true, std::memory_order_relaxed);
+      }
+      // The thread that loads the last chunk completes the window.
+      if (chunks_done.fetch_add(1, std::memory_order_acq_rel) + 1 == chunks) {
+        if (!load_failed.load(std::memory_order_relaxed)) {
+          next->finish_load();
         }
+        ready.store(true, std::memory_order_release);
+        ready.notify_all();
+      }
+    }
+    if (loaded == nullptr) {
+      return;
+    }
+    // Every thread is in this job, so waiting here for the last chunk
+    // waits only for threads at work on it.
+    ready.wait(false, std::memory_order_acquire);
+    if (!load_failed.load(std::memory_order_relaxed)) {
+      try {
+        (*loaded)(t);
+      } catch (...) {
+        load_failures[t].keep(t + 1, std::current_exception());
       }
     }
   });

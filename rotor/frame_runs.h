@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "rotor/frame_starts.h"
@@ -43,22 +44,24 @@ class FrameRuns {
       : r_(r),
         arrays_(static_cast<std::size_t>(r.threads())),
         output_(pieces_per_thread * r.threads(),
-                output_budget / static_cast<std::size_t>(pieces_per_thread * r.threads()),
-                r.sink) {}
+                output_budget / static_cast<std::size_t>(pieces_per_thread * r.threads()), r.sink) {
+  }
 
   // Works on the frames `tasks` of `window` in rounds, each as many bytes
   // as the output budget holds at the ratio of text out to bytes in that
   // the last round had, so that text for a person (many lines a frame)
   // does not make the threads wait on each other. With `next`, the threads
-  // read the window at `next_offset` into it in the last round. Counts the
-  // frames in r.frames.
+  // read the window at `next_offset` into it in the last round, and then,
+  // with `loaded`, call loaded(t) on each thread t once it is all read.
+  // Counts the frames in r.frames.
   void run(const Window& window, const std::vector<Task>& tasks, Window* next,
-           std::uint64_t next_offset);
+           std::uint64_t next_offset, const std::function<void(int)>* loaded = nullptr);
 
  private:
   // Each thread takes the frames of tasks[first, last) that start in its
   // share of their bytes, in order.
-  void run_round(std::size_t first, std::size_t last, Window* next, std::uint64_t next_offset);
+  void run_round(std::size_t first, std::size_t last, Window* next, std::uint64_t next_offset,
+                 const std::function<void(int)>* loaded);
   void run_task(const Task& task, Arrays& a, std::FILE* out);
 
   ThreadedRead& r_;

@@ -27,7 +27,14 @@ LineSource lines_from_offset(const ThreadedRead& r) {
 
 }  // namespace
 
-bool LargeFrame::read(ThreadedRead& r, Window& window) {
+bool LargeFrame::read(ThreadedRead& r) {
+  if (!window_) {
+    const std::size_t chunk = std::min(r.options.chunk_bytes,
+                                       large_window_budget / static_cast<std::size_t>(r.threads()));
+    window_ = std::make_unique<Window>(r.fd, r.name, r.size, r.threads(),
+                                       std::max<std::size_t>(chunk, 1));
+  }
+  Window& window = *window_;
   LineSource header = lines_from_offset(r);
   const bool first = r.frames == 0;
   const std::optional<FrameHeader> frame =

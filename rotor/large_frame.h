@@ -57,10 +57,10 @@ class LargeArrays {
 
 class LargeFrame {
  public:
-  // Reads the frame at r.offset, larger than `window`, and hands it to the
-  // work with the reader's threads; r is left after it. False at the end
-  // of the input.
-  bool read(ThreadedRead& r, Window& window);
+  // Reads the frame at r.offset, larger than a window of small frames, and
+  // hands it to the work with the reader's threads; r is left after it.
+  // False at the end of the input.
+  bool read(ThreadedRead& r);
 
  private:
   // Parses `natoms` atom lines from r.offset, r.line on, into arrays_,
@@ -68,6 +68,13 @@ class LargeFrame {
   void parse_atoms(ThreadedRead& r, Window& window, std::int32_t natoms, const AtomLine& atom);
 
   LargeArrays arrays_;
+  // Windows only counted, with no newline lists, and worked on one at a
+  // time: so they can be larger than those of small frames, for fewer
+  // handovers between the threads.
+  std::unique_ptr<Window> window_;
 };
+
+// The memory of a large frame's window.
+inline constexpr std::size_t large_window_budget = std::size_t{32} << 20;
 
 }  // namespace rotor::detail

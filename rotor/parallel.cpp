@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,7 +55,7 @@ class ParallelFrames {
     bool loaded = false;  // whether window_ already holds the window at r.offset
     for (;;) {
       if (!loaded && surely_large()) {
-        if (!large_.read(r, *window_)) {
+        if (!large_.read(r)) {
           return;
         }
         if (done()) {
@@ -65,10 +66,10 @@ class ParallelFrames {
       if (!loaded) {
         detail::load_window(r, *window_, r.offset);
       }
-      loaded = false;
-      if (r.options.all_frames && r.options.natoms == count_from_file) {
+      if (!loaded && guessing()) {
         r.on_all_threads([&](int t) { starts_.guess(*window_, t); });
       }
+      loaded = false;
       const Walk walk = starts_.walk(*window_, r.frames, r.line, tasks_);
       if (!tasks_.empty()) {
         // While the frames are worked on, the next window is read.
@@ -76,14 +77,17 @@ class ParallelFrames {
         if (more && !next_) {
           next_ = make_window();
         }
-        runs_.run(*window_, tasks_, more ? next_.get() : nullptr, r.offset + walk.consumed);
+        // Its frames are guessed as soon as it is read.
+        const std::function<void(int)> guess = [&](int t) { starts_.guess(*next_, t); };
+        runs_.run(*window_, tasks_, more ? next_.get() : nullptr, r.offset + walk.consumed,
+                  more && guessing() ? &guess : nullptr);
         if (more) {
           std::swap(window_, next_);
           loaded = true;
         }
       }
       if (walk.stop == Stop::big_frame) {
-        if (!large_.read(r, *window_)) {
+        if (!large_.read(r)) {
           return;
         }
       } else if (walk.stop == Stop::end) {
@@ -102,6 +106,12 @@ class ParallelFrames {
   std::unique_ptr<Window> make_window() const {
     return std::make_unique<Window>(read_.fd, read_.name, read_.size, read_.threads(),
                                     detail::chunk_for(read_.threads(), read_.options.chunk_bytes));
+  }
+
+  // Whether each thread guesses the frames of its chunk: for every frame,
+  // each with its own count line.
+  bool guessing() const {
+    return read_.options.all_frames && read_.options.natoms == count_from_file;
   }
 
   // The first frame is all that was asked for, or the output failed.
