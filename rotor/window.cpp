@@ -46,10 +46,11 @@ void Window::load_chunk(int t, std::uint64_t offset, bool count_only) {
     counts_[k] = static_cast<std::size_t>(std::count(chunk, chunk + got, '\n'));
     return;
   }
-  // The list holds at most one entry per eight bytes, so that it never
-  // costs more than half the chunk: a chunk with more newlines ends after
-  // the last one listed, and the window with it.
-  const std::size_t most = std::max<std::size_t>(1, chunk_bytes_ / 8);
+  // The list holds at most one entry per sixteen bytes, so that it never
+  // costs more than a quarter of the chunk: a chunk with more newlines
+  // (atom lines shorter than any real geometry writes) ends after the last
+  // one listed, and the window with it.
+  const std::size_t most = std::max<std::size_t>(1, chunk_bytes_ / 16);
   const char* p = chunk;
   const char* end = chunk + got;
   while (const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {

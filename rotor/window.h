@@ -16,9 +16,10 @@ namespace rotor::detail {
 struct ThreadedRead;
 
 // Memory for each of the two windows, the one worked on and the one read
-// meanwhile; their newline lists cost at most half as much again. It bounds
-// the chunk of each thread, whatever their number.
-inline constexpr std::size_t window_budget = std::size_t{10} << 20;
+// meanwhile; their newline lists cost at most a quarter as much again. With
+// the output's budget they stay within 64 MiB. It bounds the chunk of each
+// thread, whatever their number.
+inline constexpr std::size_t window_budget = std::size_t{20} << 20;
 
 // The bytes each of `threads` threads reads at a time.
 std::size_t chunk_for(int threads, std::size_t asked);
