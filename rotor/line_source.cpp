@@ -87,7 +87,9 @@ bool LineSource::fill() {
     return false;  // callers never ask with a full buffer
   }
   for (;;) {
-    const ssize_t got = ::read(fd_, start + held, capacity_ - held);
+    const ssize_t got = positional_ ? ::pread(fd_, start + held, capacity_ - held,
+                                              static_cast<off_t>(start_ + base_ + held))
+                                    : ::read(fd_, start + held, capacity_ - held);
     if (got > 0) {
       end_ += got;
       return true;

@@ -61,6 +61,17 @@ class LineSource {
   LineSource(int fd, std::string_view name, std::size_t block = block_size,
              std::int64_t first_line = 1);
 
+  // Starts again at byte `offset` of the file, whose line there is line
+  // `first_line`, reading with pread from then on: so several sources can
+  // read one descriptor at once. The buffer is kept.
+  void restart_at(std::uint64_t offset, std::int64_t first_line) {
+    positional_ = true;
+    start_ = offset;
+    base_ = 0;
+    origin_ = pos_ = end_ = buffer_.get();
+    line_number_ = first_line - 1;
+  }
+
   // For a regular file: the size fstat gave, so that a file that becomes
   // shorter while it is read is an error rather than a short read. `offset`
   // is where the descriptor stood when reading began.
@@ -140,6 +151,7 @@ class LineSource {
   std::int64_t line_number_ = 0;
   std::uint64_t start_ = 0;         // file offset of the first byte read
   std::uint64_t expected_end_ = 0;  // 0: not known
+  bool positional_ = false;         // reads with pread at start_ + base_ + held
 };
 
 }  // namespace rotor::detail

@@ -11,6 +11,10 @@
 
 namespace rotor::detail {
 
+// Memory for the text of a round's pieces held before it is their turn to
+// go out; past its share of this, a piece waits for its turn.
+inline constexpr std::size_t output_budget = std::size_t{8} << 20;
+
 // A round's frames are cut into pieces in file order, and the text of each
 // piece goes to a stream of its own. The streams go out in piece order:
 // when a piece is finished, its text goes out if every piece before it is

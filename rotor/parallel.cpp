@@ -8,33 +8,35 @@
 // parsed by all threads straight into one set of arrays, and its sums run
 // on all of them too (large_frame.h). Every message carries the line number
 // one thread would give, with no serial pass over the text.
+// Reading frames on several threads. An ensemble is read in rounds of
+// pieces: each piece scanned for where its frames start by a free thread,
+// the pieces whose guesses agree with the piece before kept, and those
+// parsed and worked on by free threads, their text going out in file order
+// (frame_pieces.h). A frame larger than a piece has its atom lines parsed
+// by all threads straight into one set of arrays, through windows read by
+// all of them, and its sums run on all of them too (large_frame.h). Every
+// message carries the line number one thread would give, with no serial
+// pass over the text.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "rotor/frame_runs.h"
-#include "rotor/frame_starts.h"
+#include "rotor/frame_pieces.h"
 #include "rotor/large_frame.h"
 #include "rotor/line_source.h"
 #include "rotor/rotor.h"
 #include "rotor/threaded_read.h"
-#include "rotor/window.h"
 #include "rotor/worker_pool.h"
 #include "rotor/xyz_reader.h"
 
 namespace rotor {
 namespace {
-
-using detail::Stop;
-using detail::Walk;
-using detail::Window;
 
 // Below this size one thread reads a file faster than several start up.
 constexpr std::uint64_t parallel_threshold = std::uint64_t{32} << 20;
@@ -44,57 +46,43 @@ class ParallelFrames {
   ParallelFrames(int fd, std::string_view name, std::uint64_t size, int threads,
                  const FrameOptions& options, const FrameWork& work, std::FILE* sink)
       // Everything after the pool is sized by the threads it could start.
-      : read_(fd, name, size, threads, options, work, sink),
-        window_(make_window()),
-        starts_(options, read_.threads()),
-        runs_(read_) {}
+      : read_(fd, name, size, threads, options, work, sink), pieces_(read_) {}
 
   void run(std::uint64_t offset) {
     detail::ThreadedRead& r = read_;
     r.offset = offset;
-    bool loaded = false;  // whether window_ already holds the window at r.offset
+    if (!r.options.all_frames || r.options.natoms != count_from_file) {
+      // The first frame only, or frames of a given count, whose starts no
+      // piece can tell: a large one on all threads, others on one.
+      while (surely_large()) {
+        if (!large_.read(r) || done()) {
+          return;
+        }
+      }
+      read_rest();
+      return;
+    }
     for (;;) {
-      if (!loaded && surely_large()) {
-        if (!large_.read(r)) {
+      switch (pieces_.round()) {
+        case detail::RoundEnd::more:
+          break;
+        case detail::RoundEnd::end:
+          if (r.frames == 0) {
+            read_one();  // an input with no frame fails as one thread fails on it
+          }
           return;
-        }
-        if (done()) {
-          return;
-        }
-        continue;
-      }
-      if (!loaded) {
-        detail::load_window(r, *window_, r.offset);
-      }
-      if (!loaded && guessing()) {
-        r.on_all_threads([&](int t) { starts_.guess(*window_, t); });
-      }
-      loaded = false;
-      const Walk walk = starts_.walk(*window_, r.frames, r.line, tasks_);
-      if (!tasks_.empty()) {
-        // While the frames are worked on, the next window is read.
-        const bool more = walk.stop == Stop::window;
-        if (more && !next_) {
-          next_ = make_window();
-        }
-        // Its frames are guessed as soon as it is read.
-        const std::function<void(int)> guess = [&](int t) { starts_.guess(*next_, t); };
-        runs_.run(*window_, tasks_, more ? next_.get() : nullptr, r.offset + walk.consumed,
-                  more && guessing() ? &guess : nullptr);
-        if (more) {
-          std::swap(window_, next_);
-          loaded = true;
-        }
-      }
-      if (walk.stop == Stop::big_frame) {
-        if (!large_.read(r)) {
-          return;
-        }
-      } else if (walk.stop == Stop::end) {
-        return;
-      } else {
-        r.offset += walk.consumed;
-        r.line += walk.lines;
+        case detail::RoundEnd::big_frame:
+          if (!large_.read(r)) {
+            return;
+          }
+          break;
+        case detail::RoundEnd::unreadable:
+          // One thread reads it as it reads any file: a fault is thrown
+          // with its message, anything else read on.
+          if (!read_one()) {
+            return;
+          }
+          break;
       }
       if (done()) {
         return;
@@ -103,25 +91,57 @@ class ParallelFrames {
   }
 
  private:
-  std::unique_ptr<Window> make_window() const {
-    return std::make_unique<Window>(read_.fd, read_.name, read_.size, read_.threads(),
-                                    detail::chunk_for(read_.threads(), read_.options.chunk_bytes));
-  }
-
-  // Whether each thread guesses the frames of its chunk: for every frame,
-  // each with its own count line.
-  bool guessing() const {
-    return read_.options.all_frames && read_.options.natoms == count_from_file;
-  }
-
   // The first frame is all that was asked for, or the output failed.
   bool done() const {
     return (!read_.options.all_frames && read_.frames > 0) || std::ferror(read_.sink);
   }
 
-  // Whether the frame at read_.offset has more atoms than a window can hold
-  // lines, by its count line or the count given: then it goes straight to
-  // big_frame, without a window indexed for nothing.
+  // One thread's reader of lines from r.offset, r.line on.
+  detail::LineSource& lines_from_offset() {
+    const detail::ThreadedRead& r = read_;
+    if (!serial_) {
+      serial_ = std::make_unique<detail::LineSource>(r.fd, r.name);
+    }
+    serial_->restart_at(r.offset, r.line);
+    serial_->expect_size(r.size, r.offset);
+    return *serial_;
+  }
+
+  // Reads the frame at r.offset on this thread; false at the end.
+  bool read_one() {
+    detail::ThreadedRead& r = read_;
+    detail::LineSource& lines = lines_from_offset();
+    const std::optional<std::uint64_t> left(r.size > r.offset ? r.size - r.offset : 0);
+    if (!detail::read_frame(lines, r.name, a_.symbols, a_.masses, a_.coords, r.options.natoms,
+                            r.options.ndim, left, r.frames == 0)) {
+      return false;
+    }
+    r.work(a_.view(r.frames), r.sink);
+    ++r.frames;
+    r.offset += lines.consumed();
+    r.line = lines.line_number() + 1;
+    return true;
+  }
+
+  // Reads the frames from r.offset on this thread, as FrameReader would.
+  void read_rest() {
+    detail::ThreadedRead& r = read_;
+    detail::LineSource& lines = lines_from_offset();
+    const std::uint64_t from = r.offset;
+    const std::optional<std::uint64_t> left(r.size > from ? r.size - from : 0);
+    while (detail::read_frame(lines, r.name, a_.symbols, a_.masses, a_.coords, r.options.natoms,
+                              r.options.ndim, left, r.frames == 0)) {
+      r.work(a_.view(r.frames), r.sink);
+      ++r.frames;
+      if (done()) {
+        break;
+      }
+    }
+    r.offset = from + lines.consumed();
+  }
+
+  // Whether the frame at read_.offset is larger than a piece, by its count
+  // line or the count given: then all threads parse its atom lines.
   bool surely_large() const {
     std::int64_t natoms = read_.options.natoms;
     if (natoms == count_from_file) {
@@ -140,16 +160,14 @@ class ParallelFrames {
     }
     // The shortest atom line, "H 0 0 0" and its newline.
     const auto shortest = static_cast<std::uint64_t>(2 * read_.options.ndim + 2);
-    return static_cast<std::uint64_t>(natoms) * shortest > window_->capacity();
+    return static_cast<std::uint64_t>(natoms) * shortest > read_.options.chunk_bytes;
   }
 
   detail::ThreadedRead read_;
-  std::unique_ptr<Window> window_;  // the window at read_.offset
-  std::unique_ptr<Window> next_;    // the one after it, read while frames are worked on
-  detail::FrameStarts starts_;
-  detail::FrameRuns runs_;
+  detail::FramePieces pieces_;
   detail::LargeFrame large_;
-  std::vector<detail::Task> tasks_;
+  std::unique_ptr<detail::LineSource> serial_;
+  detail::Arrays a_;
 };
 
 int thread_count(std::int32_t asked, bool regular, std::uint64_t size) {

@@ -54,6 +54,18 @@ class Failures {
   std::vector<Failure> slots_;
 };
 
+// The arrays of one frame, reused from frame to frame.
+struct Arrays {
+  std::vector<char> symbols;
+  std::vector<double> masses;
+  std::vector<double> coords;
+
+  FrameView view(std::int64_t index) const {
+    return {static_cast<std::int32_t>(symbols.size()), symbols.data(), masses.data(), coords.data(),
+            index};
+  }
+};
+
 // The input and the options of a threaded reading, and where it stands.
 struct ThreadedRead {
   ThreadedRead(int fd_, std::string_view name_, std::uint64_t size_, int threads,

@@ -1,0 +1,256 @@
+#include "rotor/frame_pieces.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <optional>
+#include <string_view>
+
+#include "rotor/rotor.h"
+#include "rotor/xyz_reader.h"
+
+namespace rotor::detail {
+namespace {
+
+// The pieces of a round, for each thread: enough that a thread slowed by a
+// busy CPU or by larger molecules delays no other.
+constexpr int pieces_per_thread = 4;
+
+// The block each thread reads in: within its cache, so that the text is
+// parsed while it is still there.
+constexpr std::size_t piece_block = std::size_t{256} << 10;
+
+// The least a piece may shrink to when the text per frame is large.
+constexpr std::size_t smallest_piece = std::size_t{64} << 10;
+
+// The next line, whole or not; a line longer than the block is passed over
+// and given as not whole. False at the end of the input.
+bool next_line(LineSource& lines, std::string_view& line, bool& whole) {
+  const Got got = lines.next_line(line);
+  if (got == Got::end) {
+    return false;
+  }
+  whole = got == Got::line;
+  if (!whole) {
+    while (lines.line_byte() >= 0) {
+    }
+    line = {};
+  }
+  return true;
+}
+
+}  // namespace
+
+FramePieces::FramePieces(ThreadedRead& r)
+    : r_(r),
+      piece_bytes_(std::max<std::size_t>(r.options.chunk_bytes, 1)),
+      arrays_(static_cast<std::size_t>(r.threads())),
+      output_(pieces_per_thread * r.threads(),
+              output_budget / static_cast<std::size_t>(pieces_per_thread * r.threads()), r.sink) {
+  for (int t = 0; t < r.threads(); ++t) {
+    scanners_.push_back(std::make_unique<LineSource>(r.fd, r.name, piece_block));
+    readers_.push_back(std::make_unique<LineSource>(r.fd, r.name, piece_block));
+  }
+}
+
+void FramePieces::scan(Piece& piece, bool exact, LineSource& lines) const {
+  // The shortest atom line, "H 0 0 0" and its newline.
+  const auto shortest = static_cast<std::uint64_t>(2 * r_.options.ndim + 2);
+  const std::uint64_t origin = exact ? piece.begin : piece.begin - 1;
+  lines.restart_at(origin, 1);
+  lines.expect_size(r_.size, origin);
+  const auto at = [&] { return origin + lines.consumed(); };
+  std::string_view line;
+  bool whole = true;
+  std::uint64_t pos = piece.begin;
+  if (exact) {
+    // Where the reading stands a frame starts, after blank lines unless it
+    // is the first.
+    for (;;) {
+      pos = at();
+      if (!next_line(lines, line, whole)) {
+        piece.stop = Stop::end;
+        piece.next = pos;
+        return;
+      }
+      if (r_.frames == 0 || !whole || !is_blank(line)) {
+        break;
+      }
+      ++piece.lead;
+    }
+  } else {
+    lines.skip();  // the rest of the line that holds the byte before the piece
+    for (;;) {
+      pos = at();
+      if (pos >= piece.end || !next_line(lines, line, whole)) {
+        return;  // no frame starts here
+      }
+      if (whole && parse_atom_count(line)) {
+        break;
+      }
+    }
+  }
+  piece.found = true;
+  piece.first = pos;
+  for (;;) {
+    // At pos, whose line is `line`: a count line, if a frame starts here.
+    const std::optional<std::int32_t> count =
+        whole ? parse_atom_count(line) : std::optional<std::int32_t>();
+    if (!count) {
+      piece.stop = Stop::unreadable;
+      break;
+    }
+    if (static_cast<std::uint64_t>(*count) * shortest > piece_bytes_) {
+      piece.stop = Stop::big_frame;
+      break;
+    }
+    bool complete = true;
+    for (std::int64_t k = 0; k <= *count && complete; ++k) {
+      complete = lines.skip();
+    }
+    if (!complete) {
+      piece.stop = Stop::unreadable;  // the input ends inside the frame
+      break;
+    }
+    ++piece.frames;
+    piece.lines += *count + 2;
+    piece.last = at();
+    // Blank lines, then the next frame's count line.
+    for (;;) {
+      pos = at();
+      if (!next_line(lines, line, whole)) {
+        piece.next = pos;
+        piece.stop = Stop::end;
+        return;
+      }
+      if (whole && is_blank(line)) {
+        ++piece.lines;
+        continue;
+      }
+      break;
+    }
+    if (pos >= piece.end) {
+      break;  // the next frame is the next piece's
+    }
+  }
+  piece.next = pos;
+}
+
+void FramePieces::parse(const Piece& piece, int slot, LineSource& lines, Arrays& a) {
+  lines.restart_at(piece.first, piece.line);
+  lines.expect_size(r_.size, piece.first);
+  const std::optional<std::uint64_t> left(r_.size > piece.first ? r_.size - piece.first : 0);
+  std::FILE* out = output_.stream(slot);
+  for (std::int64_t index = piece.index; piece.first + lines.consumed() < piece.last; ++index) {
+    read_frame(lines, r_.name, a.symbols, a.masses, a.coords, count_from_file, r_.options.ndim,
+               left, index == 0);
+    r_.work(a.view(index), out);
+    if (!output_.written(slot)) {
+      return;  // a piece before this one failed: nothing more goes out
+    }
+  }
+}
+
+RoundEnd FramePieces::round() {
+  const std::uint64_t left = r_.size > r_.offset ? r_.size - r_.offset : 0;
+  const auto most = static_cast<std::uint64_t>(output_.pieces());
+  const std::uint64_t count =
+      std::clamp<std::uint64_t>((left + piece_bytes_ - 1) / piece_bytes_, 1, most);
+  pieces_.assign(static_cast<std::size_t>(count), Piece{});
+  for (std::size_t p = 0; p < pieces_.size(); ++p) {
+    pieces_[p].begin = r_.offset + p * piece_bytes_;
+    pieces_[p].end = pieces_[p].begin + piece_bytes_;
+  }
+
+  // Each piece scanned by a free thread; a read error ranks by its piece.
+  std::atomic<std::size_t> next{0};
+  r_.on_all_threads([&](int t) {
+    for (std::size_t p; (p = next.fetch_add(1, std::memory_order_relaxed)) < pieces_.size();) {
+      scan(pieces_[p], p == 0, *scanners_[static_cast<std::size_t>(t)]);
+    }
+  });
+
+  // The pieces whose first frame is where the one before said it is.
+  Piece& head = pieces_[0];
+  std::int64_t line = r_.line + head.lead;
+  std::int64_t index = r_.frames;
+  std::uint64_t expected = head.found ? head.first : head.next;
+  Stop stop = head.found ? Stop::none : head.stop;
+  std::vector<std::size_t> kept;
+  for (std::size_t p = 0; p < pieces_.size() && head.found; ++p) {
+    Piece& piece = pieces_[p];
+    if (p > 0 && !piece.found) {
+      if (expected >= piece.end) {
+        continue;  // covered by a frame that starts before it
+      }
+      break;
+    }
+    if (piece.first != expected) {
+      break;  // a guess from a line inside a frame, or from a title
+    }
+    piece.line = line;
+    piece.index = index;
+    if (piece.frames > 0) {
+      kept.push_back(p);
+    }
+    line += piece.lines;
+    index += piece.frames;
+    expected = piece.next;
+    if (piece.stop != Stop::none) {
+      stop = piece.stop;
+      break;
+    }
+  }
+
+  // The kept pieces parsed and worked on by free threads, in file order.
+  if (!kept.empty()) {
+    output_.start_round(static_cast<int>(kept.size()));
+    r_.failures.clear();
+    std::atomic<std::size_t> take{0};
+    std::uint64_t in_bytes = 0;
+    for (const std::size_t p : kept) {
+      in_bytes += pieces_[p].last - pieces_[p].first;
+    }
+    r_.pool.run([&](int t) {
+      const auto k = static_cast<std::size_t>(t);
+      LineSource& lines = *readers_[k];
+      for (std::size_t i; (i = take.fetch_add(1, std::memory_order_relaxed)) < kept.size();) {
+        const int slot = static_cast<int>(i);
+        bool failed = false;
+        try {
+          parse(pieces_[kept[i]], slot, lines, arrays_[k]);
+        } catch (...) {
+          r_.failures[t].keep(lines.line_number(), std::current_exception());
+          failed = true;
+        }
+        output_.finish(slot, failed);
+      }
+    });
+    r_.failures.rethrow_first();
+    // Text of many lines a frame makes the pieces smaller, so that each
+    // piece's text stays within its share of the output's memory.
+    const double per_byte = static_cast<double>(output_.round_bytes()) /
+                            static_cast<double>(std::max<std::uint64_t>(in_bytes, 1));
+    const double fits = static_cast<double>(output_budget) / static_cast<double>(output_.pieces()) /
+                        std::max(per_byte, 1e-9) / 2;
+    piece_bytes_ = std::max<std::size_t>(
+        1, std::min(std::max(r_.options.chunk_bytes, std::size_t{1}),
+                    std::max(smallest_piece, static_cast<std::size_t>(std::min(fits, 1e15)))));
+  }
+  r_.offset = expected;
+  r_.line = line;
+  r_.frames = index;
+  switch (stop) {
+    case Stop::none:
+      return RoundEnd::more;
+    case Stop::end:
+      return RoundEnd::end;
+    case Stop::big_frame:
+      return RoundEnd::big_frame;
+    case Stop::unreadable:
+      break;
+  }
+  return RoundEnd::unreadable;
+}
+
+}  // namespace rotor::detail
