@@ -78,7 +78,7 @@ void LargeFrame::parse_atoms(ThreadedRead& r, Window& window, std::int32_t natom
   };
   std::vector<std::size_t> ends(static_cast<std::size_t>(r.pool.size()));
   while (done < wanted) {
-    load_window(r, window, r.offset, true);
+    load_window(r, window, r.offset);
     const int chunks = window.chunks();
     std::vector<std::size_t> base(static_cast<std::size_t>(chunks) + 1, done);
     for (int t = 0; t < chunks; ++t) {

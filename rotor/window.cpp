@@ -13,12 +13,7 @@
 
 namespace rotor::detail {
 
-std::size_t chunk_for(int threads, std::size_t asked) {
-  return std::max<std::size_t>(1,
-                               std::min(asked, window_budget / static_cast<std::size_t>(threads)));
-}
-
-void Window::load_chunk(int t, std::uint64_t offset, bool count_only) {
+void Window::load_chunk(int t, std::uint64_t offset) {
   const auto k = static_cast<std::size_t>(t);
   char* chunk = bytes_.get() + k * chunk_bytes_;
   const std::uint64_t from = offset + k * chunk_bytes_;
@@ -39,31 +34,7 @@ void Window::load_chunk(int t, std::uint64_t offset, bool count_only) {
     throw Error("cannot read '" + escape(name_) + "': the file became shorter while it was read");
   }
   got_[k] = got;
-  cut_[k] = false;
-  std::vector<std::uint32_t>& list = newlines_[k];
-  list.clear();
-  if (count_only) {
-    counts_[k] = static_cast<std::size_t>(std::count(chunk, chunk + got, '\n'));
-    return;
-  }
-  // The list holds at most one entry per sixteen bytes, so that it never
-  // costs more than a quarter of the chunk: a chunk with more newlines
-  // (atom lines shorter than any real geometry writes) ends after the last
-  // one listed, and the window with it.
-  const std::size_t most = std::max<std::size_t>(1, chunk_bytes_ / 16);
-  const char* p = chunk;
-  const char* end = chunk + got;
-  while (const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
-    const char* at = static_cast<const char*>(nl);
-    list.push_back(static_cast<std::uint32_t>(static_cast<std::size_t>(at - bytes_.get())));
-    p = at + 1;
-    if (list.size() == most && p != end) {
-      got_[k] = static_cast<std::size_t>(p - chunk);
-      cut_[k] = true;
-      break;
-    }
-  }
-  counts_[k] = list.size();
+  counts_[k] = static_cast<std::size_t>(std::count(chunk, chunk + got, '\n'));
 }
 
 void Window::finish_load() {
@@ -72,9 +43,8 @@ void Window::finish_load() {
   for (std::size_t k = 0; k < got_.size(); ++k) {
     length_ += got_[k];
     if (got_[k] < chunk_bytes_) {
-      at_end_ = !cut_[k];
+      at_end_ = true;
       for (std::size_t rest = k + 1; rest < got_.size(); ++rest) {
-        newlines_[rest].clear();
         counts_[rest] = 0;
       }
       break;
@@ -82,8 +52,8 @@ void Window::finish_load() {
   }
 }
 
-void load_window(ThreadedRead& read, Window& window, std::uint64_t offset, bool count_only) {
-  read.on_all_threads([&](int t) { window.load_chunk(t, offset, count_only); });
+void load_window(ThreadedRead& read, Window& window, std::uint64_t offset) {
+  read.on_all_threads([&](int t) { window.load_chunk(t, offset); });
   window.finish_load();
 }
 
