@@ -44,6 +44,7 @@ bool next_line(LineSource& lines, std::string_view& line, bool& whole) {
 FramePieces::FramePieces(ThreadedRead& r)
     : r_(r),
       piece_bytes_(std::max<std::size_t>(r.options.chunk_bytes, 1)),
+      scan_failures_(r.threads()),
       arrays_(static_cast<std::size_t>(r.threads())),
       output_(pieces_per_thread * r.threads(),
               output_budget / static_cast<std::size_t>(pieces_per_thread * r.threads()), r.sink) {
@@ -53,7 +54,7 @@ FramePieces::FramePieces(ThreadedRead& r)
   }
 }
 
-void FramePieces::scan(Piece& piece, bool exact, LineSource& lines) const {
+void FramePieces::scan(Piece& piece, bool exact, bool first, LineSource& lines) const {
   // The shortest atom line, "H 0 0 0" and its newline.
   const auto shortest = static_cast<std::uint64_t>(2 * r_.options.ndim + 2);
   const std::uint64_t origin = exact ? piece.begin : piece.begin - 1;
@@ -73,7 +74,7 @@ void FramePieces::scan(Piece& piece, bool exact, LineSource& lines) const {
         piece.next = pos;
         return;
       }
-      if (r_.frames == 0 || !whole || !is_blank(line)) {
+      if (first || !whole || !is_blank(line)) {
         break;
       }
       ++piece.lead;
@@ -151,24 +152,33 @@ void FramePieces::parse(const Piece& piece, int slot, LineSource& lines, Arrays&
   }
 }
 
-RoundEnd FramePieces::round() {
-  const std::uint64_t left = r_.size > r_.offset ? r_.size - r_.offset : 0;
+void FramePieces::lay_out(std::vector<Piece>& pieces, std::uint64_t offset) const {
+  const std::uint64_t left = r_.size > offset ? r_.size - offset : 0;
   const auto most = static_cast<std::uint64_t>(output_.pieces());
   const std::uint64_t count =
       std::clamp<std::uint64_t>((left + piece_bytes_ - 1) / piece_bytes_, 1, most);
-  pieces_.assign(static_cast<std::size_t>(count), Piece{});
-  for (std::size_t p = 0; p < pieces_.size(); ++p) {
-    pieces_[p].begin = r_.offset + p * piece_bytes_;
-    pieces_[p].end = pieces_[p].begin + piece_bytes_;
+  pieces.assign(static_cast<std::size_t>(count), Piece{});
+  for (std::size_t p = 0; p < pieces.size(); ++p) {
+    pieces[p].begin = offset + p * piece_bytes_;
+    pieces[p].end = pieces[p].begin + piece_bytes_;
   }
+}
 
-  // Each piece scanned by a free thread; a read error ranks by its piece.
-  std::atomic<std::size_t> next{0};
-  r_.on_all_threads([&](int t) {
-    for (std::size_t p; (p = next.fetch_add(1, std::memory_order_relaxed)) < pieces_.size();) {
-      scan(pieces_[p], p == 0, *scanners_[static_cast<std::size_t>(t)]);
-    }
-  });
+void FramePieces::scan_all(std::vector<Piece>& pieces, bool first, std::atomic<std::size_t>& next,
+                           int t) const {
+  for (std::size_t p; (p = next.fetch_add(1, std::memory_order_relaxed)) < pieces.size();) {
+    scan(pieces[p], p == 0, first, *scanners_[static_cast<std::size_t>(t)]);
+  }
+}
+
+RoundEnd FramePieces::round() {
+  if (!scanned_) {
+    // Each piece scanned by a free thread; a read error ranks by its piece.
+    lay_out(pieces_, r_.offset);
+    std::atomic<std::size_t> next{0};
+    r_.on_all_threads([&](int t) { scan_all(pieces_, r_.frames == 0, next, t); });
+  }
+  scanned_ = false;
 
   // The pieces whose first frame is where the one before said it is.
   Piece& head = pieces_[0];
@@ -202,40 +212,15 @@ RoundEnd FramePieces::round() {
     }
   }
 
-  // The kept pieces parsed and worked on by free threads, in file order.
+  // The kept pieces parsed and worked on by free threads, in file order;
+  // then, when frames follow, the pieces of the next round scanned by the
+  // threads as they get free, in the same job.
+  const bool ahead = stop == Stop::none && !kept.empty();
+  if (ahead) {
+    lay_out(next_pieces_, expected);
+  }
   if (!kept.empty()) {
-    output_.start_round(static_cast<int>(kept.size()));
-    r_.failures.clear();
-    std::atomic<std::size_t> take{0};
-    std::uint64_t in_bytes = 0;
-    for (const std::size_t p : kept) {
-      in_bytes += pieces_[p].last - pieces_[p].first;
-    }
-    r_.pool.run([&](int t) {
-      const auto k = static_cast<std::size_t>(t);
-      LineSource& lines = *readers_[k];
-      for (std::size_t i; (i = take.fetch_add(1, std::memory_order_relaxed)) < kept.size();) {
-        const int slot = static_cast<int>(i);
-        bool failed = false;
-        try {
-          parse(pieces_[kept[i]], slot, lines, arrays_[k]);
-        } catch (...) {
-          r_.failures[t].keep(lines.line_number(), std::current_exception());
-          failed = true;
-        }
-        output_.finish(slot, failed);
-      }
-    });
-    r_.failures.rethrow_first();
-    // Text of many lines a frame makes the pieces smaller, so that each
-    // piece's text stays within its share of the output's memory.
-    const double per_byte = static_cast<double>(output_.round_bytes()) /
-                            static_cast<double>(std::max<std::uint64_t>(in_bytes, 1));
-    const double fits = static_cast<double>(output_budget) / static_cast<double>(output_.pieces()) /
-                        std::max(per_byte, 1e-9) / 2;
-    piece_bytes_ = std::max<std::size_t>(
-        1, std::min(std::max(r_.options.chunk_bytes, std::size_t{1}),
-                    std::max(smallest_piece, static_cast<std::size_t>(std::min(fits, 1e15)))));
+    run_kept(kept, ahead);
   }
   r_.offset = expected;
   r_.line = line;
@@ -251,6 +236,58 @@ RoundEnd FramePieces::round() {
       break;
   }
   return RoundEnd::unreadable;
+}
+
+void FramePieces::run_kept(const std::vector<std::size_t>& kept, bool ahead) {
+  output_.start_round(static_cast<int>(kept.size()));
+  r_.failures.clear();
+  scan_failures_.clear();
+  std::atomic<std::size_t> take{0};
+  std::atomic<std::size_t> next_scan{0};
+  std::uint64_t in_bytes = 0;
+  for (const std::size_t p : kept) {
+    in_bytes += pieces_[p].last - pieces_[p].first;
+  }
+  r_.pool.run([&](int t) {
+    const auto k = static_cast<std::size_t>(t);
+    LineSource& lines = *readers_[k];
+    for (std::size_t i; (i = take.fetch_add(1, std::memory_order_relaxed)) < kept.size();) {
+      const int slot = static_cast<int>(i);
+      bool failed = false;
+      try {
+        parse(pieces_[kept[i]], slot, lines, arrays_[k]);
+      } catch (...) {
+        r_.failures[t].keep(lines.line_number(), std::current_exception());
+        failed = true;
+      }
+      output_.finish(slot, failed);
+    }
+    if (ahead) {
+      try {
+        scan_all(next_pieces_, false, next_scan, t);
+      } catch (...) {
+        scan_failures_[t].keep(t + 1, std::current_exception());
+      }
+    }
+  });
+  // What is wrong in this round comes before what is wrong after it.
+  r_.failures.rethrow_first();
+  scan_failures_.rethrow_first();
+  if (ahead) {
+    std::swap(pieces_, next_pieces_);
+    scanned_ = true;
+  }
+  {
+    // Text of many lines a frame makes the pieces smaller, so that each
+    // piece's text stays within its share of the output's memory.
+    const double per_byte = static_cast<double>(output_.round_bytes()) /
+                            static_cast<double>(std::max<std::uint64_t>(in_bytes, 1));
+    const double fits = static_cast<double>(output_budget) / static_cast<double>(output_.pieces()) /
+                        std::max(per_byte, 1e-9) / 2;
+    piece_bytes_ = std::max<std::size_t>(
+        1, std::min(std::max(r_.options.chunk_bytes, std::size_t{1}),
+                    std::max(smallest_piece, static_cast<std::size_t>(std::min(fits, 1e15)))));
+  }
 }
 
 }  // namespace rotor::detail

@@ -12,6 +12,7 @@
 // held but a block per thread. Internal to the library.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -58,12 +59,26 @@ class FramePieces {
     std::int64_t index = 0;
   };
 
-  void scan(Piece& piece, bool exact, LineSource& lines) const;
+  // Pieces of piece_bytes_ from `offset` on, as many as a round takes.
+  void lay_out(std::vector<Piece>& pieces, std::uint64_t offset) const;
+  // Scans the pieces that thread t takes in turn; `first`: the first
+  // piece starts the reading.
+  void scan_all(std::vector<Piece>& pieces, bool first, std::atomic<std::size_t>& next,
+                int t) const;
+  // `exact`: a frame starts at piece.begin, after blank lines unless
+  // `first`; otherwise the first line that reads as a count is taken.
+  void scan(Piece& piece, bool exact, bool first, LineSource& lines) const;
   void parse(const Piece& piece, int slot, LineSource& lines, Arrays& a);
+  // Parses the kept pieces of pieces_ on free threads, and with `ahead`
+  // scans next_pieces_, which then become pieces_.
+  void run_kept(const std::vector<std::size_t>& kept, bool ahead);
 
   ThreadedRead& r_;
   std::size_t piece_bytes_;
   std::vector<Piece> pieces_;
+  std::vector<Piece> next_pieces_;  // the next round's, scanned with this round's parsing
+  bool scanned_ = false;            // pieces_ were scanned in the round before
+  Failures scan_failures_;
   std::vector<std::unique_ptr<LineSource>> scanners_;  // one per thread
   std::vector<std::unique_ptr<LineSource>> readers_;
   std::vector<Arrays> arrays_;
