@@ -14,7 +14,7 @@ namespace {
 
 // The pieces of a round, for each thread: enough that a thread slowed by a
 // busy CPU or by larger molecules delays no other.
-constexpr int pieces_per_thread = 4;
+constexpr int pieces_per_thread = 8;
 
 // The block each thread reads in: within its cache, so that the text is
 // parsed while it is still there.
