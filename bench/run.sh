@@ -7,17 +7,21 @@
 #   ensemble: --all-frames on a generated ensemble, in atoms per second
 #             against the large file, and against ASE (ase.io.iread and
 #             get_moments_of_inertia) on a smaller ensemble;
-#   threads:  one thread (-j1) against the default (one per CPU for these
-#             files) and against two CPUs (taskset), and the large file
-#             against wc -l;
+#   threads:  the large file and an ensemble of 280,000 frames against wc -l
+#             on the same file, the ensemble against xargs -P running one
+#             rotconst -j1 per CPU over the same frames split into a file
+#             per CPU, and the default on two CPUs (taskset) against -j1,
+#             each repeated (ROTCONST_BENCH_REPEAT, default 3) for the range
+#             of the ratios over the repeats;
 #   spectrum: --spectrum --jmax 60 and 100 at 300 K on bench/molecule30.xyz;
 #   Python:   rotconst.read over the ensemble against the program's -a, over
 #             the small ensemble against ASE, and rotconst.constants() per
 #             call against the library's own work on the same molecules;
 # then prints the ratios of the median times and rotconst's peak memory.
-# Usage: bench/run.sh [NATOMS [NFRAMES [ASE_NFRAMES]]]
+# Usage: bench/run.sh [NATOMS [NFRAMES [ASE_NFRAMES [THREAD_NFRAMES]]]]
 #        (defaults 10000000 atoms, about 480 MB; 1000000 frames of 10-60
-#        atoms, about 1.7 GB; 20000 frames for ASE)
+#        atoms, about 1.7 GB; 20000 frames for ASE; 280000 frames, about
+#        480 MB, for the threads)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
@@ -25,6 +29,9 @@ need_packages "${build_packages[@]}" "${python_packages[@]}" hyperfine time pyth
 natoms=${1:-10000000}
 nframes=${2:-1000000}
 ase_frames=${3:-20000}
+thread_frames=${4:-280000}
+repeats=${ROTCONST_BENCH_REPEAT:-3}
+cpus=$(nproc)
 work=${ROTCONST_BENCH_DIR:-/tmp/rotconst-bench}
 mkdir -p "$work"
 cmake -S . -B build >/dev/null
@@ -41,6 +48,18 @@ ensemble="$work/ensemble-$nframes.xyz"
 small_ensemble="$work/ensemble-$ase_frames.xyz"
 [ -s "$small_ensemble" ] || build/bench/gen_ensemble "$ase_frames" >"$small_ensemble"
 ensemble_atoms=$(( $(wc -l <"$ensemble") - 2 * nframes ))
+frames="$work/ensemble-$thread_frames.xyz"
+[ -s "$frames" ] || build/bench/gen_ensemble "$thread_frames" >"$frames"
+# The same frames in a file per CPU, for xargs -P.
+split="$work/split-$thread_frames-$cpus"
+if [ ! -s "$split/part00.xyz" ]; then
+  mkdir -p "$split"
+  awk -v n="$cpus" -v total="$thread_frames" -v dir="$split" '
+    BEGIN { per = int((total + n - 1) / n); part = 0; taken = 0 }
+    left == 0 { if (taken == per) { part++; taken = 0 } taken++; left = $1 + 2
+                out = sprintf("%s/part%02d.xyz", dir, part) }
+    { print > out; left-- }' "$frames"
+fi
 
 hyperfine -N --style basic --warmup 200 --runs 3000 --export-csv "$work/startup.csv" \
   -n static-c build/bench/hello_static \
@@ -50,14 +69,18 @@ hyperfine -N --style basic --warmup 1 --runs 10 --export-csv "$work/large.csv" \
   -n bare-parse "build/bench/bare_parse $big $natoms" \
   -n fgets-reader "build/bench/fgets_reader $big $natoms" \
   -n all-frames "build/rotconst -j1 --all-frames $ensemble"
-hyperfine -N --style basic --warmup 2 --runs 10 --export-csv "$work/threads.csv" \
-  -n wc-l "wc -l $big" \
-  -n large-default "build/rotconst $big" \
-  -n large-2cpu "taskset -c 0,1 build/rotconst $big" \
-  -n large-1 "build/rotconst -j1 $big" \
-  -n ensemble-default "build/rotconst -a $ensemble" \
-  -n ensemble-2cpu "taskset -c 0,1 build/rotconst -a $ensemble" \
-  -n ensemble-1 "build/rotconst -j1 -a $ensemble"
+for ((rep = 1; rep <= repeats; rep++)); do
+  hyperfine -N --style basic --warmup 2 --runs 10 --export-csv "$work/threads-$rep.csv" \
+    -n wc-l-large "wc -l $big" \
+    -n large-default "build/rotconst $big" \
+    -n large-2cpu "taskset -c 0,1 build/rotconst $big" \
+    -n large-1-2cpu "taskset -c 0,1 build/rotconst -j1 $big" \
+    -n wc-l-ensemble "wc -l $frames" \
+    -n ensemble-default "build/rotconst -a $frames" \
+    -n ensemble-xargs "bash -c 'ls $split/*.xyz | xargs -P $cpus -n 1 build/rotconst -j1 -a'" \
+    -n ensemble-2cpu "taskset -c 0,1 build/rotconst -a $frames" \
+    -n ensemble-1-2cpu "taskset -c 0,1 build/rotconst -j1 -a $frames"
+done
 hyperfine -N --style basic --warmup 1 --runs 5 --export-csv "$work/spectrum.csv" \
   -n jmax-60 "build/rotconst -j1 --spectrum --jmax 60 bench/molecule30.xyz" \
   -n jmax-100 "build/rotconst -j1 --spectrum --jmax 100 bench/molecule30.xyz" \
@@ -79,8 +102,15 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 rss_kb=$(/usr/bin/time -f %M build/rotconst -j1 "$big" 2>&1 >/dev/null | tail -n 1)
 limit_kb=$(( (33 * natoms + 24 * 1024 * 1024) / 1024 ))
 rss_threads_kb=$(/usr/bin/time -f %M build/rotconst "$big" 2>&1 >/dev/null | tail -n 1)
+rss_ensemble_kb=$(/usr/bin/time -f %M build/rotconst -a "$frames" 2>&1 >/dev/null | tail -n 1)
 limit_threads_kb=$(( (33 * natoms + 64 * 1024 * 1024) / 1024 ))
-t() { median "$work/threads.csv" "$1"; }
+# The ratio of two rows' medians in each repeat: the median and the range.
+ratios() {
+  for ((rep = 1; rep <= repeats; rep++)); do
+    ratio "$(median "$work/threads-$rep.csv" "$1")" "$(median "$work/threads-$rep.csv" "$2")"
+    echo
+  done | sort -n | awk '{ r[NR] = $1 } END { printf "%.2f (%.2f-%.2f over %d runs)", r[int((NR + 1) / 2)], r[1], r[NR], NR }'
+}
 # Time per atom of the ensemble over time per atom of the large file.
 per_atom=$(awk -v te="$(median "$work/large.csv" all-frames)" -v ne="$ensemble_atoms" \
   -v tb="$(median "$work/large.csv" rotconst)" -v nb="$natoms" \
@@ -93,11 +123,12 @@ echo "  large file, fgets reader / rotconst:    $(ratio "$(median "$work/large.c
 echo "  large file, rotconst / bare parse loop: $(ratio "$(median "$work/large.csv" rotconst)" "$(median "$work/large.csv" bare-parse)")   (target <= 1.3)"
 echo "  ensemble of $nframes frames ($ensemble_atoms atoms), time per atom against the large file: $per_atom   (target <= 1.3)"
 echo "  ensemble of $ase_frames frames, ASE / rotconst: $(ratio "$(median "$work/ase.csv" ase)" "$(median "$work/ase.csv" rotconst)")   (target >= 200)"
-echo "threads ($(nproc) CPUs):"
-echo "  large file, default threads / wc -l:    $(ratio "$(t large-default)" "$(t wc-l)")   (target <= 2.5)"
-echo "  ensemble, -j1 / default threads:        $(ratio "$(t ensemble-1)" "$(t ensemble-default)")   (target >= 5)"
-echo "  large file on 2 CPUs, -j1 / threads:    $(ratio "$(t large-1)" "$(t large-2cpu)")   (target >= 1)"
-echo "  ensemble on 2 CPUs, -j1 / threads:      $(ratio "$(t ensemble-1)" "$(t ensemble-2cpu)")   (target >= 1)"
+echo "threads ($cpus CPUs; $thread_frames frames, $(du -h "$frames" | cut -f1)):"
+echo "  large file, default / wc -l:             $(ratios large-default wc-l-large)   (target <= 1.5, goal 1.0)"
+echo "  ensemble, default / wc -l:               $(ratios ensemble-default wc-l-ensemble)   (target <= 1.5)"
+echo "  ensemble, default / xargs -P $cpus -j1:       $(ratios ensemble-default ensemble-xargs)   (target <= 1.0)"
+echo "  large file on 2 CPUs, default / -j1:     $(ratios large-2cpu large-1-2cpu)   (target <= 1)"
+echo "  ensemble on 2 CPUs, default / -j1:       $(ratios ensemble-2cpu ensemble-1-2cpu)   (target <= 1)"
 echo "spectrum of a 30-atom molecule at 300 K, one core (median seconds):"
 echo "  --jmax 60:  $(median "$work/spectrum.csv" jmax-60)   (goal < 1)"
 echo "  --jmax 100: $(median "$work/spectrum.csv" jmax-100)   (moonshot < 1)"
@@ -109,3 +140,4 @@ echo "  ensemble of $ase_frames frames, ASE / rotconst.read: $(ratio "$(median "
 echo "  constants() on 10000 molecules: $per_call_python us a call, the library's work $per_call_library us, overhead $(awk -v a="$per_call_python" -v b="$per_call_library" 'BEGIN { printf "%.2f", a - b }') us   (target < 5)"
 echo "peak RSS of rotconst -j1: $rss_kb KiB, limit 33 B/atom + 24 MiB = $limit_kb KiB"
 echo "peak RSS of rotconst, default threads: $rss_threads_kb KiB, limit 33 B/atom + 64 MiB = $limit_threads_kb KiB"
+echo "peak RSS of rotconst -a on the ensemble, default threads: $rss_ensemble_kb KiB, limit 64 MiB and its largest frame"
