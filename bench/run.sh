@@ -16,7 +16,8 @@
 #   spectrum: --spectrum --jmax 60 and 100 at 300 K on bench/molecule30.xyz;
 #   Python:   rotconst.read over the ensemble against the program's -a, over
 #             the small ensemble against ASE, and rotconst.constants() per
-#             call against the library's own work on the same molecules;
+#             call against the library's own work on the same molecules,
+#             and four Python threads reading at once against one read;
 # then prints the ratios of the median times and rotconst's peak memory.
 # Usage: bench/run.sh [NATOMS [NFRAMES [ASE_NFRAMES [THREAD_NFRAMES]]]]
 #        (defaults 10000000 atoms, about 480 MB; 1000000 frames of 10-60
@@ -94,6 +95,7 @@ hyperfine -N --style basic --warmup 1 --runs 5 --export-csv "$work/python.csv" \
   -n python-read "$python bench/python_read.py $ensemble" \
   -n python-read-small "$python bench/python_read.py $small_ensemble"
 read_call=$("$python" bench/python_read.py "$ensemble" 5 | cut -d' ' -f2)
+python_threads=$("$python" bench/python_threads.py "$small_ensemble")
 per_call_python=$("$python" bench/python_calls.py "$small_ensemble" 10000)
 per_call_library=$(build/bench/constants_loop "$small_ensemble" 10000)
 
@@ -137,6 +139,7 @@ echo "Python module:"
 echo "  rotconst.read(all_frames=True), the call / rotconst -a, $nframes frames: $(ratio "$read_call" "$(median "$work/python.csv" cli-all-frames)")   (target <= 1.2)"
 echo "  the same with the start of Python and numpy, whole processes:  $(ratio "$(median "$work/python.csv" python-read)" "$(median "$work/python.csv" cli-all-frames)")"
 echo "  ensemble of $ase_frames frames, ASE / rotconst.read: $(ratio "$(median "$work/ase.csv" ase)" "$(median "$work/python.csv" python-read-small)")   (target >= 200)"
+echo "  four Python threads reading $ase_frames frames with threads=1 at once / one read: $(echo "$python_threads" | cut -d' ' -f3)   (target well under 4)"
 echo "  constants() on 10000 molecules: $per_call_python us a call, the library's work $per_call_library us, overhead $(awk -v a="$per_call_python" -v b="$per_call_library" 'BEGIN { printf "%.2f", a - b }') us   (target < 5)"
 echo "peak RSS of rotconst -j1: $rss_kb KiB, limit 33 B/atom + 24 MiB = $limit_kb KiB"
 echo "peak RSS of rotconst, default threads: $rss_threads_kb KiB, limit 33 B/atom + 64 MiB = $limit_threads_kb KiB"
