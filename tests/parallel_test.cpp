@@ -201,6 +201,28 @@ TEST_F(ParallelRead, TitlesThatReadAsCountsMisleadNoThread) {
   }
 }
 
+TEST_F(ParallelRead, LinesLongerThanABlockAmongSmallFrames) {
+  // Count, title and atom lines longer than the threads' read blocks, in
+  // the middle of an ensemble: what a thread cannot scan as a frame is
+  // read as one thread reads it, and the reading goes on after it.
+  std::mt19937_64 rng(31);
+  const std::string wide(300 << 10, ' ');
+  std::string text;
+  for (int f = 0; f < 120; ++f) {
+    text += random_frame(rng, 1 + f % 7);
+  }
+  text += "2" + wide + "\ntitle" + wide + "\nH 0 0 0" + wide + "\nO 0 0 1.1\n";
+  for (int f = 0; f < 120; ++f) {
+    text += random_frame(rng, 1 + f % 5);
+  }
+  const std::string path = write("wide.xyz", text);
+  const Result one = read_all(path, 1, true);
+  ASSERT_EQ(one.error, "");
+  for (const std::int32_t threads : {2, 6}) {
+    expect_same(read_all(path, threads, true), one, std::to_string(threads) + " threads");
+  }
+}
+
 TEST_F(ParallelRead, GivenCountFramesIgnoreTheirCountLines) {
   std::mt19937_64 rng(13);
   std::string text;
