@@ -277,17 +277,14 @@ void FramePieces::run_kept(const std::vector<std::size_t>& kept, bool ahead) {
     std::swap(pieces_, next_pieces_);
     scanned_ = true;
   }
-  {
-    // Text of many lines a frame makes the pieces smaller, so that each
-    // piece's text stays within its share of the output's memory.
-    const double per_byte = static_cast<double>(output_.round_bytes()) /
-                            static_cast<double>(std::max<std::uint64_t>(in_bytes, 1));
-    const double fits = static_cast<double>(output_budget) / static_cast<double>(output_.pieces()) /
-                        std::max(per_byte, 1e-9) / 2;
-    piece_bytes_ = std::max<std::size_t>(
-        1, std::min(std::max(r_.options.chunk_bytes, std::size_t{1}),
-                    std::max(smallest_piece, static_cast<std::size_t>(std::min(fits, 1e15)))));
-  }
+  // Text of many lines a frame makes the pieces smaller, so that each
+  // piece's text stays within its share of the output's memory.
+  const double per_byte = static_cast<double>(output_.round_bytes()) /
+                          static_cast<double>(std::max<std::uint64_t>(in_bytes, 1));
+  const double share = static_cast<double>(output_budget) / output_.pieces();
+  const double fits = std::min(share / std::max(per_byte, 1e-9) / 2, 1e15);
+  piece_bytes_ = std::min(std::max<std::size_t>(r_.options.chunk_bytes, 1),
+                          std::max(smallest_piece, static_cast<std::size_t>(fits)));
 }
 
 }  // namespace rotor::detail

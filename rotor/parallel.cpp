@@ -107,37 +107,39 @@ class ParallelFrames {
     return *serial_;
   }
 
-  // Reads the frame at r.offset on this thread; false at the end.
-  bool read_one() {
+  // Reads the next frame from `lines` on this thread and hands it to the
+  // work; false at the end.
+  bool next_frame(detail::LineSource& lines, std::uint64_t from) {
     detail::ThreadedRead& r = read_;
-    detail::LineSource& lines = lines_from_offset();
-    const std::optional<std::uint64_t> left(r.size > r.offset ? r.size - r.offset : 0);
+    const std::optional<std::uint64_t> left(r.size > from ? r.size - from : 0);
     if (!detail::read_frame(lines, r.name, a_.symbols, a_.masses, a_.coords, r.options.natoms,
                             r.options.ndim, left, r.frames == 0)) {
       return false;
     }
     r.work(a_.view(r.frames), r.sink);
     ++r.frames;
-    r.offset += lines.consumed();
+    return true;
+  }
+
+  // Reads the frame at r.offset on this thread; false at the end.
+  bool read_one() {
+    detail::ThreadedRead& r = read_;
+    const std::uint64_t from = r.offset;
+    detail::LineSource& lines = lines_from_offset();
+    if (!next_frame(lines, from)) {
+      return false;
+    }
+    r.offset = from + lines.consumed();
     r.line = lines.line_number() + 1;
     return true;
   }
 
   // Reads the frames from r.offset on this thread, as FrameReader would.
   void read_rest() {
-    detail::ThreadedRead& r = read_;
+    const std::uint64_t from = read_.offset;
     detail::LineSource& lines = lines_from_offset();
-    const std::uint64_t from = r.offset;
-    const std::optional<std::uint64_t> left(r.size > from ? r.size - from : 0);
-    while (detail::read_frame(lines, r.name, a_.symbols, a_.masses, a_.coords, r.options.natoms,
-                              r.options.ndim, left, r.frames == 0)) {
-      r.work(a_.view(r.frames), r.sink);
-      ++r.frames;
-      if (done()) {
-        break;
-      }
+    while (next_frame(lines, from) && !done()) {
     }
-    r.offset = from + lines.consumed();
   }
 
   // Whether the frame at read_.offset is larger than a piece, by its count
