@@ -121,17 +121,33 @@ py::array_t<double> triple(const double* values) {
   return out;
 }
 
+std::optional<long long> whole_number(const py::object& value, long long low, long long high) {
+  if (py::isinstance<py::bool_>(value) || !PyIndex_Check(value.ptr())) {
+    return std::nullopt;
+  }
+  int overflow = 0;
+  const auto index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
+  const long long n = index ? PyLong_AsLongLongAndOverflow(index.ptr(), &overflow) : -1;
+  if (!index || overflow != 0 || PyErr_Occurred() != nullptr) {
+    PyErr_Clear();
+    return std::nullopt;
+  }
+  if (n < low || n > high) {
+    return std::nullopt;
+  }
+  return n;
+}
+
 std::int32_t threads_of(const py::object& threads, std::int32_t none) {
   if (threads.is_none()) {
     return none;
   }
   constexpr long long most = 1024;  // as -j: more threads only cost memory
-  const bool whole = py::isinstance<py::int_>(threads) && !py::isinstance<py::bool_>(threads);
-  const long long n = whole ? threads.cast<long long>() : -1;
-  if (n < 0 || n > most) {
+  const std::optional<long long> n = whole_number(threads, 0, most);
+  if (!n) {
     throw py::value_error("threads must be None or from 0 to 1024, 0 for one per usable CPU");
   }
-  return static_cast<std::int32_t>(n);
+  return static_cast<std::int32_t>(*n);
 }
 
 }  // namespace rotconst_python

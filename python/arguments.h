@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "rotor/rotor.h"
@@ -37,6 +38,10 @@ std::array<double, 3> constants_of(const py::object& constants);
 
 // Three doubles as a new array of shape (3,).
 py::array_t<double> triple(const double* values);
+
+// A whole number (an int, or anything with __index__ such as numpy's
+// integers, but not a bool) in [low, high], or nullopt.
+std::optional<long long> whole_number(const py::object& value, long long low, long long high);
 
 // The library's thread count for None (its default) or a count from 0 to
 // 1024, 0 for one per usable CPU, as -j takes it.

@@ -52,12 +52,12 @@ py::array_t<double> read_file(const py::object& path, bool all_frames, const py:
   options.all_frames = all_frames;
   options.threads = threads_of(threads, rotor::threads_default);
   if (!natoms.is_none()) {
-    const bool whole = py::isinstance<py::int_>(natoms) && !py::isinstance<py::bool_>(natoms);
-    const long long n = whole ? natoms.cast<long long>() : 0;
-    if (n < 1 || n > std::numeric_limits<std::int32_t>::max()) {
+    const std::optional<long long> n =
+        whole_number(natoms, 1, std::numeric_limits<std::int32_t>::max());
+    if (!n) {
       throw py::value_error("natoms must be None or a whole number from 1 to 2147483647");
     }
-    options.natoms = static_cast<std::int32_t>(n);
+    options.natoms = static_cast<std::int32_t>(*n);
   }
   // bytes stay bytes; a str is encoded as the file system encodes names.
   const std::string file =
@@ -162,7 +162,12 @@ py::array spectrum(const py::object& constants, const std::array<double, 3>& dip
   options.temperature = temperature;
   options.jmax = jmax;
   if (!range.is_none()) {
-    const auto bounds = range.cast<std::pair<double, double>>();
+    std::pair<double, double> bounds;
+    try {
+      bounds = range.cast<std::pair<double, double>>();
+    } catch (const py::cast_error&) {
+      throw py::value_error("range must be None or (low, high) in MHz");
+    }
     options.low = bounds.first;
     options.high = bounds.second;
   }

@@ -65,7 +65,7 @@ def test_read_takes_natoms_threads_and_path_objects(tmp_path):
     one = (FIXTURES / "ensemble.xyz").read_text()
     path.write_text(one * 2000)
     serial = rotconst.read(str(path), all_frames=True, threads=1)
-    for threads in (None, 0, 4):
+    for threads in (None, 0, 4, np.int64(3)):
         assert np.array_equal(rotconst.read(path, all_frames=True, threads=threads), serial)
     assert np.array_equal(rotconst.read(str(path).encode(), all_frames=True), serial)
     # NATOMS: every frame has that many atoms, whatever its count line says.

@@ -44,6 +44,9 @@ S, P = WATER
     (lambda: rotconst.spectrum([3, 2, 1], temperature=0), "temperature must be a finite number"),
     (lambda: rotconst.spectrum([3, 2, 1], range=(5, 1)), "range must be LO:HI in MHz"),
     (lambda: rotconst.spectrum([3, 2, 1], dipole=(1, np.inf, 0)), "dipole must be three finite"),
+    (lambda: rotconst.spectrum([3, 2, 1], range="wide"), "range must be None or (low, high)"),
+    (lambda: rotconst.read(FIXTURES / "ensemble.xyz", threads=True), "threads must be None or"),
+    (lambda: rotconst.read(FIXTURES / "ensemble.xyz", natoms=2.5), "natoms must be None or"),
 ])
 def test_bad_input_raises_value_error_with_the_librarys_message(call, message):
     with pytest.raises(ValueError) as caught:
