@@ -83,6 +83,10 @@ void add(TensorSums& into, const TensorSums& b) {
   into.spread += b.spread;
 }
 
+void add(double& into, double b) {
+  into += b;
+}
+
 // Each block's sums by `sum_block(block)`, on up to `threads` threads, then
 // added in block order. One block needs neither a list nor a thread, which
 // keeps a small molecule free of allocations.
@@ -130,11 +134,8 @@ TensorSums tensor_sums(const double* masses, const double* coords, const double*
 
 double moment_sum(std::int32_t i, std::int32_t j, const double* masses, const double* coords,
                   const double* com, std::int32_t natoms, std::int32_t ndim) {
-  struct One {
+  return by_blocks<double>(natoms, 1, [&](Block atoms) {
     double sum = 0.0;
-  };
-  const auto sum_block = [&](Block atoms) {
-    One s;
     for (std::int64_t k = atoms.first; k < atoms.last; ++k) {
       const double m = masses[k];
       const double* r = coords + row(k, ndim);
@@ -143,19 +144,13 @@ double moment_sum(std::int32_t i, std::int32_t j, const double* masses, const do
         const double dx = com[0] - r[0];
         const double dy = com[1] - r[1];
         const double dz = com[2] - r[2];
-        s.sum += m * (dx * dx + dy * dy + dz * dz - p);
+        sum += m * (dx * dx + dy * dy + dz * dz - p);
       } else {
-        s.sum += m * -p;
+        sum += m * -p;
       }
     }
-    return s;
-  };
-  const std::int64_t blocks = block_count(natoms);
-  double total = sum_block(block(0, natoms)).sum;
-  for (std::int64_t b = 1; b < blocks; ++b) {
-    total += sum_block(block(b, natoms)).sum;
-  }
-  return total;
+    return sum;
+  });
 }
 
 }  // namespace rotor::detail
