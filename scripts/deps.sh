@@ -17,7 +17,7 @@ need_packages() {
   fi
 }
 
-build_packages=(cmake g++ make liblapack-dev libblas-dev libgtest-dev libgmock-dev)
+build_packages=(cmake g++ make lld liblapack-dev libblas-dev libgtest-dev libgmock-dev)
 # What the manual, package and picture checks of the test suite use.
 check_packages=(man-db mandoc dpkg-dev python3)
 # The Python module, its tests and its package.

@@ -173,6 +173,17 @@ def main():
         w(f"    {{{start}, {a0}, {count}, {default[z]}}},  // {symbols[z]}")
     w("};")
     w("")
+    # Every atom line reads its mass from here, so it is a table of its own:
+    # start-up touches these 968 bytes instead of rows across the whole table.
+    w("// The mass of each symbol code's nuclide: -1.0 for code 0, then each element's")
+    w("// default nuclide, then D and T.")
+    w("const double code_mass_table[max_z + 3] = {")
+    code_masses = [-1.0] + [masses[(z, default[z])] for z in range(1, max_z + 1)]
+    code_masses += [masses[(1, 2)], masses[(1, 3)]]
+    for k in range(0, len(code_masses), 4):
+        w("    " + " ".join(f"{m!r}," for m in code_masses[k:k + 4]))
+    w("};")
+    w("")
     w("// Element codes by the letters of a symbol: row by the capital letter, column 0")
     w("// for the capital alone and 1 + (letter - 'a') for a second, small letter.")
     w("const std::uint8_t symbol_codes[26][27] = {")

@@ -2,6 +2,7 @@
 // the library.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -14,6 +15,21 @@ namespace rotor::detail {
 // vanishes against parsing; a line longer than this is read byte by byte
 // rather than held.
 inline constexpr std::size_t block_size = std::size_t{1} << 20;
+// The least block for a regular file smaller than one block: it comes from
+// the heap (below malloc's 128 KiB mmap threshold), so a small file costs no
+// mapping of its own, and a file that grows while it is read is still read
+// in reads of some size.
+inline constexpr std::size_t small_file_block = std::size_t{64} << 10;
+
+// The block for reading a regular file of `size` bytes from `offset`: the
+// rest of the file and two bytes (its end is seen in one read), between
+// small_file_block and `block`.
+inline std::size_t fitted_block(std::size_t block, std::uint64_t size, std::uint64_t offset) {
+  const std::uint64_t rest = size > offset ? size - offset : 0;
+  return rest + 2 >= block
+             ? block
+             : std::min(block, std::max(small_file_block, static_cast<std::size_t>(rest + 2)));
+}
 
 // An open file, closed when this goes. Opening fails with "cannot open".
 class OpenFile {

@@ -141,15 +141,7 @@ double natural_abundance(std::int32_t z, std::int32_t a) {
 namespace detail {
 
 const double* code_masses() {
-  static const std::array<double, max_z + 3> masses = [] {
-    std::array<double, max_z + 3> m{};
-    m[0] = -1.0;
-    for (int code = 1; code < static_cast<int>(m.size()); ++code) {
-      m[static_cast<std::size_t>(code)] = of_code(code).mass;
-    }
-    return m;
-  }();
-  return masses.data();
+  return code_mass_table;
 }
 
 }  // namespace detail

@@ -32,6 +32,7 @@ extern const char* const element_symbols[max_z + 1];  // "" for Z = 0
 extern const ElementRow elements[max_z + 1];
 extern const NuclideRow nuclides[];
 extern const std::uint8_t symbol_codes[26][27];  // 0: no such symbol
+extern const double code_mass_table[max_z + 3];  // u, by symbol code; see code_masses
 
 inline bool is_capital(char c) {
   return c >= 'A' && c <= 'Z';

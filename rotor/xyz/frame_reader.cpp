@@ -14,22 +14,37 @@ namespace rotor {
 
 struct FrameReader::State {
   State(std::string_view text, std::string source_name)
-      : name(std::move(source_name)), lines(text), size(text.size()) {}
+      : name(std::move(source_name)), size(text.size()), lines(text) {}
   State(int fd, std::string source_name, std::size_t block,
         std::unique_ptr<detail::OpenFile> opened = nullptr)
-      : name(std::move(source_name)), file(std::move(opened)), lines(fd, name, block) {
+      : name(std::move(source_name)),
+        file(std::move(opened)),
+        size(regular_size(fd)),
+        start(size ? position(fd) : 0),
+        lines(fd, name, size ? detail::fitted_block(block, *size, start) : block) {
+    if (size) {
+      lines.expect_size(*size, start);
+    }
+  }
+
+  static std::optional<std::uint64_t> regular_size(int fd) {
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-      size = static_cast<std::uint64_t>(info.st_size);
-      const off_t at = ::lseek(fd, 0, SEEK_CUR);
-      lines.expect_size(*size, at < 0 ? 0 : static_cast<std::uint64_t>(at));
+      return static_cast<std::uint64_t>(info.st_size);
     }
+    return std::nullopt;
+  }
+
+  static std::uint64_t position(int fd) {
+    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    return at < 0 ? 0 : static_cast<std::uint64_t>(at);
   }
 
   std::string name;
   std::unique_ptr<detail::OpenFile> file;  // when the reader opened it
+  std::optional<std::uint64_t> size;       // known for text and regular files
+  std::uint64_t start = 0;                 // where reading a file began
   detail::LineSource lines;
-  std::optional<std::uint64_t> size;  // known for text and regular files
   bool started = false;
   bool dipoles = false;
   std::optional<std::array<double, 3>> dipole;  // e angstrom, then debye

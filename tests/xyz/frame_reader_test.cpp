@@ -47,6 +47,28 @@ TEST(FrameReader, ReadsEachFrameInTurn) {
   EXPECT_FALSE(reader.next(f.symbols, f.masses, f.coords, 0, 3)) << "the end stays the end";
 }
 
+TEST(FrameReader, EverySymbolGetsTheMassOfItsNuclide) {
+  // The reader's masses by symbol are a table of their own; they must be
+  // the masses parse_symbol finds: each element's default nuclide, D and T.
+  std::vector<std::string> symbols{"D", "T"};
+  for (std::int32_t z = 1; z <= 118; ++z) {
+    symbols.emplace_back(rotor::element_symbol(z));
+  }
+  std::string text = std::to_string(symbols.size()) + "\nall\n";
+  for (const std::string& s : symbols) {
+    text += s + " 0 0 0\n";
+  }
+  rotor::FrameReader reader(text, "e.xyz");
+  const std::vector<Frame> frames = all_frames(reader, rotor::count_from_file);
+  ASSERT_EQ(frames.size(), 1u);
+  for (std::size_t i = 0; i < symbols.size(); ++i) {
+    EXPECT_EQ(frames[0].masses[i], rotor::symbol_mass(symbols[i])) << symbols[i];
+  }
+  EXPECT_EQ(frames[0].masses[0], rotor::nuclide_mass(1, 2));
+  EXPECT_EQ(frames[0].masses[1], rotor::nuclide_mass(1, 3));
+  EXPECT_EQ(frames[0].masses[2 + 5], 12.0) << "carbon-12 by definition of u";
+}
+
 TEST(FrameReader, BlankLinesAloneEndTheInput) {
   for (const char* tail : {"", "\n", "\n\n   \n\t\n", "\r\n \r\n"}) {
     const std::string text = "1\nt\nH 0 0 0\n" + std::string(tail);
