@@ -187,28 +187,40 @@ CentredSums centred_block(const double* masses, const double* coords, std::int64
   if (total == 0.0) {
     return out;
   }
-  double c[3] = {first_moment[0] / total, first_moment[1] / total, first_moment[2] / total};
+  const double c[3] = {first_moment[0] / total, first_moment[1] / total, first_moment[2] / total};
+  // Sums in locals: the arrays are doubles too, so sums kept in `out`
+  // would go through memory at every atom.
+  double s0 = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0, s5 = 0;
   double residual[3] = {0, 0, 0};
+  double spread = 0, reach2 = 0;
   for (std::int64_t k = first; k < last; ++k) {
     const double m = masses[k];
     const double* r = coords + row(k, ndim);
     const double x = r[0] - c[0];
     const double y = r[1] - c[1];
     const double z = r[2] - c[2];
-    out.s[0] += m * (x * x);
-    out.s[1] += m * (y * y);
-    out.s[2] += m * (z * z);
-    out.s[3] += m * (x * y);
-    out.s[4] += m * (x * z);
-    out.s[5] += m * (y * z);
+    s0 += m * (x * x);
+    s1 += m * (y * y);
+    s2 += m * (z * z);
+    s3 += m * (x * y);
+    s4 += m * (x * z);
+    s5 += m * (y * z);
     residual[0] += m * x;
     residual[1] += m * y;
     residual[2] += m * z;
     const double weight = std::fabs(m);
-    out.spread += weight * (x * x + y * y + z * z);
+    spread += weight * (x * x + y * y + z * z);
     const double reach = std::fabs(r[0]) + std::fabs(r[1]) + std::fabs(r[2]);
-    out.reach2 += weight * reach * reach;
+    reach2 += weight * reach * reach;
   }
+  out.s[0] = s0;
+  out.s[1] = s1;
+  out.s[2] = s2;
+  out.s[3] = s3;
+  out.s[4] = s4;
+  out.s[5] = s5;
+  out.spread = spread;
+  out.reach2 = reach2;
   // The centroid of the first pass is off by residual / M; moved there,
   // the second moments lose residual residual^T / M.
   const double d[3] = {residual[0] / total, residual[1] / total, residual[2] / total};

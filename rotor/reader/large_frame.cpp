@@ -19,10 +19,11 @@ namespace rotor::detail {
 
 bool LargeFrame::read(ThreadedRead& r) {
   if (!window_) {
-    const std::size_t chunk = std::min(r.options.chunk_bytes,
-                                       large_window_budget / static_cast<std::size_t>(r.threads()));
-    window_ = std::make_unique<Window>(r.fd, r.name, r.size, r.threads(),
-                                       std::max<std::size_t>(chunk, 1));
+    const int chunks = r.threads() * window_chunks_per_thread;
+    const std::size_t chunk =
+        std::min(r.options.chunk_bytes, large_window_budget / static_cast<std::size_t>(chunks));
+    window_ =
+        std::make_unique<Window>(r.fd, r.name, r.size, chunks, std::max<std::size_t>(chunk, 1));
   }
   if (!lines_) {
     lines_ = std::make_unique<LineSource>(r.fd, r.name);
@@ -84,53 +85,65 @@ void LargeFrame::parse_atoms(ThreadedRead& r, Window& window, std::int32_t natom
     atom.parse(line, r.line + static_cast<std::int64_t>(k), arrays_.symbols()[at],
                arrays_.masses()[at], arrays_.coords() + at * stride);
   };
-  // Sums the blocks that are complete, on the reader's threads, then
-  // moves what follows them to the front of the arrays. With `last`, the
-  // block the frame ends in too.
-  const auto sum_blocks = [&](bool last) {
+  // The blocks of the arrays that are complete; with `last`, the block
+  // the frame ends in too.
+  const auto block = static_cast<std::size_t>(sum_block_atoms);
+  const auto complete_blocks = [&](bool last) -> std::size_t {
     if (!summing_) {
-      return;
+      return 0;
     }
     const std::size_t held = done - base_;
-    const auto block = static_cast<std::size_t>(sum_block_atoms);
-    const std::size_t complete = last ? (held + block - 1) / block : held / block;
-    if (complete == 0) {
+    return last ? (held + block - 1) / block : held / block;
+  };
+  std::vector<CentredSums> parts;
+  const auto sum_block = [&](std::size_t b) {
+    const std::size_t held = done - base_;
+    parts[b] =
+        centred_block(arrays_.masses(), arrays_.coords(), static_cast<std::int64_t>(b * block),
+                      static_cast<std::int64_t>(std::min(held, (b + 1) * block)), 3);
+  };
+  // Adds the blocks just summed into the frame's sums, in order, then moves
+  // what follows them to the front of the arrays.
+  const auto add_blocks = [&] {
+    if (parts.empty()) {
       return;
     }
-    std::vector<CentredSums> parts(complete);
-    const double* masses = arrays_.masses();
-    const double* coords = arrays_.coords();
-    r.run([&](int t) {
-      for (std::size_t b = static_cast<std::size_t>(t); b < complete;
-           b += static_cast<std::size_t>(r.threads())) {
-        parts[b] = centred_block(masses, coords, static_cast<std::int64_t>(b * block),
-                                 static_cast<std::int64_t>(std::min(held, (b + 1) * block)), 3);
-      }
-    });
     for (const CentredSums& p : parts) {
       combine(sums_, p);
     }
-    const std::size_t used = std::min(held, complete * block);
+    const std::size_t held = done - base_;
+    const std::size_t used = std::min(held, parts.size() * block);
     const std::size_t rest = held - used;
     std::memmove(arrays_.symbols(), arrays_.symbols() + used, rest);
     std::memmove(arrays_.masses(), arrays_.masses() + used, rest * sizeof(double));
     std::memmove(arrays_.coords(), arrays_.coords() + used * stride,
                  rest * stride * sizeof(double));
     base_ += used;
+    parts.clear();
+  };
+  // Sums the complete blocks, or with `last` all that are left, on the
+  // reader's threads.
+  const auto sum_blocks = [&](bool last) {
+    parts.resize(complete_blocks(last));
+    for_each_task(r, parts.size(), [&](int, std::size_t b) { sum_block(b); });
+    add_blocks();
   };
   // A line of the window, which still has it.
   const auto parse_line = [&](std::string_view line, std::size_t k) {
     parse_trimmed(without_cr(line), k);
   };
-  std::vector<std::size_t> ends(static_cast<std::size_t>(r.threads()));
+  std::vector<std::size_t> ends(static_cast<std::size_t>(window.chunks()));
   while (done < wanted) {
     check_interrupt(r.options.interrupt);
-    load_window(r, window, r.offset);
+    // The blocks the last window completed are summed while this one loads.
+    parts.resize(complete_blocks(false));
+    load_window(r, window, r.offset, parts.size(), sum_block);
+    add_blocks();
     const int chunks = window.chunks();
     std::vector<std::size_t> base(static_cast<std::size_t>(chunks) + 1, done);
-    for (int t = 0; t < chunks; ++t) {
-      base[static_cast<std::size_t>(t) + 1] =
-          base[static_cast<std::size_t>(t)] + window.newline_count(t);
+    for (int c = 0; c < chunks; ++c) {
+      base[static_cast<std::size_t>(c) + 1] =
+          base[static_cast<std::size_t>(c)] + window.newline_count(c);
     }
     const std::size_t complete = base.back() - done;
     if (complete == 0 && !window.at_end()) {
@@ -152,19 +165,19 @@ void LargeFrame::parse_atoms(ThreadedRead& r, Window& window, std::int32_t natom
       continue;
     }
     make_room(std::min(wanted, done + complete));
-    // Thread t parses the lines whose newline is in its chunk; the first
-    // of them starts after the last newline before the chunk.
+    // A chunk's lines are those whose newline is in it; the first of them
+    // starts after the last newline before the chunk.
     r.failures.clear();
-    r.run([&](int t) {
-      const auto k = static_cast<std::size_t>(t);
+    for_each_chunk(r, window, [&](int t, int c) {
+      const auto k = static_cast<std::size_t>(c);
       ends[k] = 0;
       const std::size_t k0 = base[k];
-      const std::size_t lines = std::min(window.newline_count(t), wanted - std::min(wanted, k0));
+      const std::size_t lines = std::min(window.newline_count(c), wanted - std::min(wanted, k0));
       if (lines == 0) {
         return;
       }
       const char* data = window.data();
-      const std::size_t begin = window.chunk_begin(t);
+      const std::size_t begin = window.chunk_begin(c);
       const void* before = begin == 0 ? nullptr : ::memrchr(data, '\n', begin);
       std::size_t start =
           before ? static_cast<std::size_t>(static_cast<const char*>(before) - data) + 1 : 0;
@@ -203,9 +216,6 @@ void LargeFrame::parse_atoms(ThreadedRead& r, Window& window, std::int32_t natom
       break;
     }
     r.offset += after;
-    if (done < wanted) {
-      sum_blocks(false);
-    }
   }
   sum_blocks(true);
   r.line += static_cast<std::int64_t>(done);

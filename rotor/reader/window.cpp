@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 
 #include "rotor/error.h"
 #include "rotor/io/fail.h"
@@ -13,8 +14,8 @@
 
 namespace rotor::detail {
 
-void Window::load_chunk(int t, std::uint64_t offset) {
-  const auto k = static_cast<std::size_t>(t);
+void Window::load_chunk(int c, std::uint64_t offset) {
+  const auto k = static_cast<std::size_t>(c);
   char* chunk = bytes_.get() + k * chunk_bytes_;
   const std::uint64_t from = offset + k * chunk_bytes_;
   std::size_t got = 0;
@@ -52,8 +53,22 @@ void Window::finish_load() {
   }
 }
 
-void load_window(ThreadedRead& read, Window& window, std::uint64_t offset) {
-  read.on_all_threads([&](int t) { window.load_chunk(t, offset); });
+void load_window(ThreadedRead& read, Window& window, std::uint64_t offset, std::size_t sides,
+                 const std::function<void(std::size_t)>& side) {
+  read.failures.clear();
+  for_each_task(read, sides + static_cast<std::size_t>(window.chunks()), [&](int t, std::size_t i) {
+    if (i < sides) {
+      side(i);
+      return;
+    }
+    const auto c = static_cast<int>(i - sides);
+    try {
+      window.load_chunk(c, offset);
+    } catch (...) {
+      read.failures[t].keep(c + 1, std::current_exception());
+    }
+  });
+  read.failures.rethrow_first();
   window.finish_load();
 }
 
