@@ -68,11 +68,15 @@ void LargeFrame::parse_atoms(ThreadedRead& r, Window& window, std::int32_t natom
   // whole, and moves on by whole blocks for one that is summed.
   // The rest of the file bounds the atoms it can hold, so the arrays
   // normally need no second size; they grow only if the file does.
+  // A frame that is summed holds at most a window's atoms and less than a
+  // block left from the window before: room for one block more than
+  // asked is normally the last size its arrays need.
   const auto make_room = [&](std::size_t atoms) {
     const std::size_t local = atoms - base_;
     if (local > arrays_.capacity()) {
-      arrays_.reserve(std::min(wanted - base_, std::max(local, 2 * arrays_.capacity())),
-                      done - base_, r.options.ndim);
+      const std::size_t grown = summing_ ? local + static_cast<std::size_t>(sum_block_atoms)
+                                         : std::max(local, 2 * arrays_.capacity());
+      arrays_.reserve(std::min(wanted - base_, grown), done - base_, r.options.ndim);
     }
   };
   if (!summing_) {

@@ -9,6 +9,7 @@
 
 #include "rotor/error.h"
 #include "rotor/io/fail.h"
+#include "rotor/io/newlines.h"
 #include "rotor/reader/threaded_read.h"
 #include "rotor/xyz/xyz_reader.h"
 
@@ -35,7 +36,7 @@ void Window::load_chunk(int c, std::uint64_t offset) {
     fail_shortened(name_);
   }
   got_[k] = got;
-  counts_[k] = static_cast<std::size_t>(std::count(chunk, chunk + got, '\n'));
+  counts_[k] = count_newlines(chunk, got);
 }
 
 void Window::finish_load() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -13,21 +14,30 @@
 namespace rotor {
 namespace {
 
-// How often a thread looks for news before it sleeps: up to about a
-// hundred microseconds.
-constexpr int spins = 2000;
+// How long a thread looks for news before it sleeps. Waking a sleeping
+// thread takes a system call and, on a virtual machine, the host's
+// scheduler: tens to hundreds of microseconds each, paid by the job that
+// follows. A reader's jobs follow each other after a few hundred
+// microseconds of one thread's work (adding up sums, moving a block), so
+// the others wait through that awake.
+constexpr auto spin_time = std::chrono::microseconds(2000);
 
 template <typename Ready>
 bool spin_until(Ready ready) {
-  for (int i = 0; i < spins; ++i) {
-    if (ready()) {
-      return true;
-    }
+  const auto until = std::chrono::steady_clock::now() + spin_time;
+  for (;;) {
+    for (int i = 0; i < 64; ++i) {
+      if (ready()) {
+        return true;
+      }
 #if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
+      __builtin_ia32_pause();
 #endif
+    }
+    if (std::chrono::steady_clock::now() >= until) {
+      return ready();
+    }
   }
-  return ready();
 }
 
 }  // namespace

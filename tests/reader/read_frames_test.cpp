@@ -128,6 +128,22 @@ TEST_F(ParallelRead, OneLargeFrameHasTheBitsOfOneThread) {
   expect_same(read_all(path, 7, false, 777), first, "777 atoms on 7 threads");
 }
 
+TEST_F(ParallelRead, ALargeFrameOfTheShortestLines) {
+  // Eight bytes a line: every lane of the sixteen-byte newline count is hit
+  // as often as it can be, and windows hold the most lines they can.
+  std::string text = "30000\nshort\n";
+  for (int k = 0; k < 30000; ++k) {
+    text += k % 3 == 0 ? "H 0 0 1\n" : k % 3 == 1 ? "C 1 0 0\n" : "O 0 1 0\n";
+  }
+  const std::string path = write("short.xyz", text);
+  const Result one = read_all(path, 1, false);
+  ASSERT_EQ(one.error, "");
+  EXPECT_THAT(one.text, StartsWith("0 30000 "));
+  for (const std::int32_t threads : {3, 8}) {
+    expect_same(read_all(path, threads, false), one, std::to_string(threads) + " threads");
+  }
+}
+
 TEST_F(ParallelRead, FramesOfEverySizeInFileOrder) {
   // Small frames, frames larger than a whole window, blank lines between
   // them and after the last, and a last line without a newline.
