@@ -60,7 +60,9 @@ void rotational_constants(const double* masses, const double* coords, std::int32
                           double* rotc, int threads, WorkerPool* pool) {
   // One pool for both sums, when they need one and none is lent.
   std::optional<WorkerPool> own;
-  if (pool == nullptr && thread_count(threads) > 1 && natoms > detail::sum_block_atoms) {
+  // The size first: counting the CPUs is a system call, and most frames
+  // are small.
+  if (natoms > detail::sum_block_atoms && pool == nullptr && thread_count(threads) > 1) {
     pool = &own.emplace(thread_count(threads));
   }
   if (natoms > detail::sum_block_atoms) {
