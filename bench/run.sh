@@ -148,13 +148,13 @@ per_atom=$(awk -v te="$(median "$work/large.csv" all-frames)" -v ne="$ensemble_a
 
 echo
 echo "ratios of median wall times ($natoms atoms, $(du -h "$big" | cut -f1)):"
-echo "  start-up, rotconst / static C program:  $(ratio "$(median "$work/startup.csv" rotconst)" "$(median "$work/startup.csv" static-c)")   (target <= 1.2)"
+echo "  start-up, rotconst / static C program:  $(ratio "$(median "$work/startup.csv" rotconst)" "$(median "$work/startup.csv" static-c)")   (target <= 1.1)"
 echo "  large file, fgets reader / rotconst:    $(ratio "$(median "$work/large.csv" fgets-reader)" "$(median "$work/large.csv" rotconst)")   (target >= 3.5)"
 echo "  large file, rotconst / bare parse loop: $(ratio "$(median "$work/large.csv" rotconst)" "$(median "$work/large.csv" bare-parse)")   (target <= 1.3)"
 echo "  ensemble of $nframes frames ($ensemble_atoms atoms), time per atom against the large file: $per_atom   (target <= 1.3)"
 echo "  ensemble of $ase_frames frames, ASE / rotconst: $(ratio "$(median "$work/ase.csv" ase)" "$(median "$work/ase.csv" rotconst)")   (target >= 200)"
 echo "threads ($cpus CPUs; $thread_frames frames, $(du -h "$frames" | cut -f1)):"
-echo "  large file, default / wc -l:             $(ratios large-default wc-l-large)   (target <= 1.5, goal 1.0)"
+echo "  large file, default / wc -l:             $(ratios large-default wc-l-large)   (target <= 1.3, goal 1.0)"
 echo "  ensemble, default / wc -l:               $(ratios ensemble-default wc-l-ensemble)   (target <= 1.5)"
 echo "  ensemble, default / xargs -P $cpus -j1:       $(ratios ensemble-default ensemble-xargs)   (target <= 1.0)"
 echo "  large file on 2 CPUs, default / -j1:     $(ratios large-2cpu large-1-2cpu)   (target <= 1)"

@@ -5,31 +5,17 @@
 #include <cstring>
 #include <string>
 
+#include "rotor/io/fixed.h"
 #include "rotor/print.h"
 
 namespace rotor {
 namespace {
 
-// "%12f" of a double is at most 317 characters (DBL_MAX has 309 digits).
-constexpr std::size_t field_capacity = 320;
-
-// Writes `value` as "%12f" does and returns the length. A finite value goes
-// through to_chars, which gives the same correctly rounded digits (ties to
-// even, as printf in the default rounding mode) several times faster, which
-// counts when a trajectory prints a line per frame.
+// Writes `value` as "%12f" does and returns the length: several times
+// faster than printf, which counts when a trajectory prints a line per
+// frame.
 std::size_t format_fixed12(double value, char* field) {
-  constexpr std::size_t width = 12;
-  if (!std::isfinite(value)) {
-    return static_cast<std::size_t>(std::snprintf(field, field_capacity, "%12f", value));
-  }
-  char digits[field_capacity];
-  const auto result =
-      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 6);
-  const auto length = static_cast<std::size_t>(result.ptr - digits);
-  const std::size_t pad = length < width ? width - length : 0;
-  std::memset(field, ' ', pad);
-  std::memcpy(field + pad, digits, length);
-  return pad + length;
+  return detail::format_fixed(value, 12, 6, field);
 }
 
 }  // namespace
@@ -40,7 +26,7 @@ namespace {
 template <typename Write>
 void write_fields(const double* values, std::int32_t count, bool after_text, Write write) {
   for (std::int32_t k = 0; k < count; ++k) {
-    char field[field_capacity + 1];
+    char field[detail::fixed_capacity + 1];
     field[0] = ' ';
     const std::size_t length = format_fixed12(values[k], field + 1);
     // A field with no leading blank fills its twelve columns or more.

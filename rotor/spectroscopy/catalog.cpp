@@ -1,7 +1,7 @@
 // Catalog lines in the layout of the JPL and CDMS catalogs.
-#include <cstdio>
 #include <string>
 
+#include "rotor/io/fixed.h"
 #include "rotor/spectrum.h"
 
 namespace rotor {
@@ -35,11 +35,18 @@ std::string catalog_line(const SpectralLine& line, std::int32_t tag, bool linear
   // A prediction from a geometry has no known uncertainty; 0 would read as
   // a frequency in cm-1 to the catalog readers.
   constexpr double unknown_error = 999.9999;
-  char head[64];
-  std::snprintf(head, sizeof head, "%13.4f%8.4f%8.4f%2d%10.4f%3d%7d%4d", line.frequency,
-                unknown_error, line.lgint, linear ? 2 : 3, line.elo, static_cast<int>(line.gup),
-                static_cast<int>(tag), linear ? 101 : 303);
-  std::string out = head;
+  // "%13.4f%8.4f%8.4f%2d%10.4f%3d%7d%4d", field by field: printf's
+  // conversion of the doubles took most of the time of a long list.
+  char head[4 * detail::fixed_capacity + 4 * 24];
+  std::size_t n = detail::format_fixed(line.frequency, 13, 4, head);
+  n += detail::format_fixed(unknown_error, 8, 4, head + n);
+  n += detail::format_fixed(line.lgint, 8, 4, head + n);
+  n += detail::format_int(linear ? 2 : 3, 2, head + n);
+  n += detail::format_fixed(line.elo, 10, 4, head + n);
+  n += detail::format_int(static_cast<int>(line.gup), 3, head + n);
+  n += detail::format_int(tag, 7, head + n);
+  n += detail::format_int(linear ? 101 : 303, 4, head + n);
+  std::string out(head, n);
   append_level(out, line.upper, linear);
   append_level(out, line.lower, linear);
   out += " \n";  // column 80

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -374,6 +377,40 @@ TEST(CatalogLine, ColumnByColumn) {
   const std::string linear = rotor::catalog_line(line, 60000, true);
   EXPECT_EQ(linear.substr(29, 2), " 2");
   EXPECT_EQ(linear.substr(51, 28), " 101 2           1          ");
+}
+
+TEST(CatalogLine, NumbersAsPrintfWritesThem) {
+  // The fields are written without printf; printf's own "%13.4f" and the
+  // rest are the reference: ties of the fourth decimal (exact in binary or
+  // not), negative values that round to zero, values wider than the field,
+  // and random ones.
+  std::vector<rotor::SpectralLine> lines;
+  for (const double x : {0.00005, 0.00015, 1.03125, 2.5e-5, -0.00004, -0.0, 1234.56785,
+                         9999999.99995, 123456789012.5, -123.45675}) {
+    rotor::SpectralLine line;
+    line.frequency = std::fabs(x);
+    line.lgint = x;
+    line.elo = x;
+    line.gup = 999;
+    lines.push_back(line);
+  }
+  std::mt19937_64 rng(4);
+  std::uniform_real_distribution<double> exponent(-6, 8);
+  for (int k = 0; k < 2000; ++k) {
+    rotor::SpectralLine line;
+    line.frequency = std::pow(10.0, exponent(rng));
+    line.lgint = -std::pow(10.0, exponent(rng) / 8);
+    line.elo = std::pow(10.0, exponent(rng) / 2);
+    line.gup = static_cast<std::int32_t>(k % 1000);
+    lines.push_back(line);
+  }
+  for (const rotor::SpectralLine& line : lines) {
+    char expected[256];
+    std::snprintf(expected, sizeof expected, "%13.4f%8.4f%8.4f%2d%10.4f%3d%7d%4d", line.frequency,
+                  999.9999, line.lgint, 3, line.elo, static_cast<int>(line.gup), 18000, 303);
+    const std::string text = rotor::catalog_line(line, 18000, false);
+    EXPECT_EQ(text.substr(0, std::strlen(expected)), expected) << line.frequency;
+  }
 }
 
 }  // namespace
