@@ -55,6 +55,112 @@ double clebsch_gordan(std::int32_t j1, std::int32_t m1, int mu, std::int32_t j) 
   return std::sqrt((a + m + 1) * (a + m) / (2 * a * (2 * a + 1)));
 }
 
+// s = a^T b, a of n rows and m columns, b of n rows and m2 columns, all
+// column-major, by blocks of the columns of b, each element the same dot
+// product, so that a long J can be interrupted between them.
+void multiply(const double* a, int n, int m, const double* b, int m2, double* s,
+              const Interrupt& interrupt) {
+  const char t = 'T';
+  const char none = 'N';
+  const double one = 1.0;
+  const double zero = 0.0;
+  constexpr int block = 64;
+  for (int first = 0; first < m2; first += block) {
+    check_interrupt(interrupt);
+    const int columns = std::min(block, m2 - first);
+    const std::size_t at = static_cast<std::size_t>(first) * static_cast<std::size_t>(n);
+    const std::size_t out = static_cast<std::size_t>(first) * static_cast<std::size_t>(m);
+    dgemm_(&t, &none, &m, &columns, &n, &one, a, &n, b + at, &n, &zero, s + out, &m, 1, 1);
+  }
+}
+
+void multiply(const double* a, int n, const double* b, int m2, double* s,
+              const Interrupt& interrupt) {
+  multiply(a, n, n, b, m2, s, interrupt);
+}
+
+// 0 when column `col` of the n-row matrix is zero at every odd K (rows
+// are K = -j..j), 1 when at every even K, 2 otherwise.
+int parity_of(const double* matrix, int n, int col) {
+  const double* v = matrix + static_cast<std::size_t>(col) * static_cast<std::size_t>(n);
+  const int j = (n - 1) / 2;
+  bool even = false;
+  bool odd = false;
+  for (int row = 0; row < n; ++row) {
+    if (v[row] != 0.0) {
+      ((row - j) % 2 == 0 ? even : odd) = true;
+    }
+  }
+  return even && odd ? 2 : odd ? 1 : 0;
+}
+
+// The eigenvectors of a Wang block hold only even or only odd K, and each
+// axis's direction cosines keep or flip that parity: so a^T b falls into
+// two products of half the rows and about half the columns each, a quarter
+// of the work. Each element is the same dot product, in the same order,
+// less terms that are exactly zero, so it has the same bits. False, with
+// nothing written, when some column holds both parities.
+bool by_parity(const double* a, int n, const double* b, int m2, double* s,
+               const Interrupt& interrupt) {
+  std::vector<int> rows[2];
+  std::vector<int> columns_a[2];
+  std::vector<int> columns_b[2];
+  const int j = (n - 1) / 2;
+  for (int row = 0; row < n; ++row) {
+    rows[(row - j) % 2 == 0 ? 0 : 1].push_back(row);
+  }
+  for (int col = 0; col < n; ++col) {
+    const int p = parity_of(a, n, col);
+    if (p == 2) {
+      return false;
+    }
+    columns_a[p].push_back(col);
+  }
+  for (int col = 0; col < m2; ++col) {
+    const int p = parity_of(b, n, col);
+    if (p == 2) {
+      return false;
+    }
+    columns_b[p].push_back(col);
+  }
+  std::fill(s, s + static_cast<std::size_t>(n) * static_cast<std::size_t>(m2), 0.0);
+  std::vector<double> a_part;
+  std::vector<double> b_part;
+  std::vector<double> s_part;
+  const auto gather = [](const double* matrix, int n_rows, const std::vector<int>& rows_of,
+                         const std::vector<int>& columns, std::vector<double>& part) {
+    part.resize(rows_of.size() * columns.size());
+    std::size_t at = 0;
+    for (const int col : columns) {
+      const double* v = matrix + static_cast<std::size_t>(col) * static_cast<std::size_t>(n_rows);
+      for (const int row : rows_of) {
+        part[at++] = v[row];
+      }
+    }
+  };
+  for (int p = 0; p < 2; ++p) {
+    const auto k = static_cast<int>(rows[p].size());
+    const auto m = static_cast<int>(columns_a[p].size());
+    const auto m_b = static_cast<int>(columns_b[p].size());
+    if (k == 0 || m == 0 || m_b == 0) {
+      continue;
+    }
+    gather(a, n, rows[p], columns_a[p], a_part);
+    gather(b, n, rows[p], columns_b[p], b_part);
+    s_part.resize(static_cast<std::size_t>(m) * static_cast<std::size_t>(m_b));
+    multiply(a_part.data(), k, m, b_part.data(), m_b, s_part.data(), interrupt);
+    for (int jb = 0; jb < m_b; ++jb) {
+      double* column = s + static_cast<std::size_t>(columns_b[p][static_cast<std::size_t>(jb)]) *
+                               static_cast<std::size_t>(n);
+      for (int ia = 0; ia < m; ++ia) {
+        column[columns_a[p][static_cast<std::size_t>(ia)]] =
+            s_part[static_cast<std::size_t>(ia) + static_cast<std::size_t>(jb) * m];
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::vector<std::vector<double>> line_strengths(const LevelsOfJ& lower, const LevelsOfJ& upper,
@@ -91,19 +197,8 @@ std::vector<std::vector<double>> line_strengths(const LevelsOfJ& lower, const Le
       }
     }
     std::vector<double>& s = strength[static_cast<std::size_t>(g)];
-    const char t = 'T';
-    const char none = 'N';
-    const double one = 1.0;
-    const double zero = 0.0;
-    // By blocks of the upper levels, each element the same dot product, so
-    // that a long J can be interrupted between them.
-    constexpr int block = 64;
-    for (int first = 0; first < n2; first += block) {
-      check_interrupt(interrupt);
-      const int columns = std::min(block, n2 - first);
-      const std::size_t at = static_cast<std::size_t>(first) * static_cast<std::size_t>(n);
-      dgemm_(&t, &none, &n, &columns, &n, &one, lower.vectors.data(), &n, coupled.data() + at, &n,
-             &zero, s.data() + at, &n, 1, 1);
+    if (!by_parity(lower.vectors.data(), n, coupled.data(), n2, s.data(), interrupt)) {
+      multiply(lower.vectors.data(), n, coupled.data(), n2, s.data(), interrupt);
     }
     // S = (2J + 1)(2J2 + 1) |3j amplitude|^2, and the 3j symbol is the
     // Clebsch-Gordan coefficient over sqrt(2J2 + 1).

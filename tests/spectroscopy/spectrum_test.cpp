@@ -128,6 +128,38 @@ TEST(LineStrengths, EveryLevelSumsTo2JPlus1) {
   }
 }
 
+TEST(LineStrengths, AnyOrthonormalVectorsOfJ) {
+  // Vectors that mix even and odd K (two levels of J = 4 turned into each
+  // other by 0.3 rad) take the general product: the strengths of the levels
+  // left alone stay, and the two mixed ones share the same total with each
+  // upper level (S summed over an orthonormal basis of the pair is a
+  // trace). Within 1e-12 relative.
+  const double abc[3] = {9000.0, 4100.0, 2900.0};
+  const rotor::LevelsOfJ lower = rotor::rotor_levels(abc, 4, true);
+  const rotor::LevelsOfJ upper = rotor::rotor_levels(abc, 5, true);
+  rotor::LevelsOfJ mixed = lower;
+  const int n = 9, n2 = 11;
+  const double c = std::cos(0.3), s = std::sin(0.3);
+  for (int k = 0; k < n; ++k) {
+    const double v0 = lower.vectors[static_cast<std::size_t>(k)];
+    const double v1 = lower.vectors[static_cast<std::size_t>(k + n)];
+    mixed.vectors[static_cast<std::size_t>(k)] = c * v0 - s * v1;
+    mixed.vectors[static_cast<std::size_t>(k + n)] = s * v0 + c * v1;
+  }
+  const auto plain = rotor::line_strengths(lower, upper);
+  const auto turned = rotor::line_strengths(mixed, upper);
+  for (std::size_t g = 0; g < 3; ++g) {
+    for (int u = 0; u < n2; ++u) {
+      const auto at = [&](int i) { return static_cast<std::size_t>(i + u * n); };
+      const double pair = plain[g][at(0)] + plain[g][at(1)];
+      EXPECT_NEAR(turned[g][at(0)] + turned[g][at(1)], pair, 1e-12 * (1 + pair));
+      for (int i = 2; i < n; ++i) {
+        EXPECT_NEAR(turned[g][at(i)], plain[g][at(i)], 1e-12 * (1 + plain[g][at(i)]));
+      }
+    }
+  }
+}
+
 TEST(LineStrengths, SymmetricTopClosedForms) {
   // Prolate, dipole along a: J+1 <- J at K has S = ((J+1)^2 - K^2)/(J+1);
   // the Q line within a K doublet tends to K^2 (2J+1)/(J(J+1)) (Gordy and
