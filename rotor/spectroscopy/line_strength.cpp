@@ -177,6 +177,15 @@ std::vector<std::vector<double>> line_strengths(const LevelsOfJ& lower, const Le
   const double weight[3][3] = {{0, 1, 0}, {r, 0, -r}, {r, 0, r}};  // by q = -1, 0, +1
   std::vector<std::vector<double>> strength(3, std::vector<double>(size, 0.0));
   std::vector<double> coupled(static_cast<std::size_t>(n) * static_cast<std::size_t>(n2));
+  // <J K; 1 -q | J2 K - q> by q + 1 and K + J: the same for every upper
+  // level and axis.
+  std::vector<double> cg(3 * static_cast<std::size_t>(n));
+  for (int q = -1; q <= 1; ++q) {
+    for (std::int32_t k = -j; k <= j; ++k) {
+      cg[static_cast<std::size_t>(q + 1) * static_cast<std::size_t>(n) +
+         static_cast<std::size_t>(k + j)] = clebsch_gordan(j, k, -q, j2);
+    }
+  }
   for (int g = 0; g < 3; ++g) {
     // coupled = W V2: row K of the lower J, column the upper level, with
     // W[K][K'] = w_q <J K; 1 -q | J2 K'>. Its product with V^T is the
@@ -191,7 +200,10 @@ std::vector<std::vector<double>> line_strengths(const LevelsOfJ& lower, const Le
           if (w == 0.0 || k2 < -j2 || k2 > j2) {
             continue;
           }
-          sum += w * clebsch_gordan(j, k, -q, j2) * v2[k2 + j2];
+          sum += w *
+                 cg[static_cast<std::size_t>(q + 1) * static_cast<std::size_t>(n) +
+                    static_cast<std::size_t>(k + j)] *
+                 v2[k2 + j2];
         }
         coupled[static_cast<std::size_t>(k + j) + static_cast<std::size_t>(col) * n] = sum;
       }
