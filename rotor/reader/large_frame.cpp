@@ -129,7 +129,7 @@ void LargeFrame::parse_atoms(ThreadedRead& r, Window& window, std::int32_t natom
   // reader's threads.
   const auto sum_blocks = [&](bool last) {
     parts.resize(complete_blocks(last));
-    for_each_task(r, parts.size(), [&](int, std::size_t b) { sum_block(b); });
+    r.for_each_task(parts.size(), [&](int, std::size_t b) { sum_block(b); });
     add_blocks();
   };
   // A line of the window, which still has it.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -88,6 +89,19 @@ struct ThreadedRead {
   template <typename Job>
   void run(Job job) {
     pool.run(used_threads, job);
+  }
+
+  // Runs job(t, i) for every i < tasks on the threads t of the reading,
+  // each thread taking the next task left when it is free.
+  template <typename Job>
+  void for_each_task(std::size_t tasks, Job job) {
+    std::atomic<std::size_t> next{0};
+    run([&](int t) {
+      for (std::size_t i = next.fetch_add(1, std::memory_order_relaxed); i < tasks;
+           i = next.fetch_add(1, std::memory_order_relaxed)) {
+        job(t, i);
+      }
+    });
   }
 
   // Runs job(t) on every thread; the first failure in file order is thrown.

@@ -57,7 +57,7 @@ void Window::finish_load() {
 void load_window(ThreadedRead& read, Window& window, std::uint64_t offset, std::size_t sides,
                  const std::function<void(std::size_t)>& side) {
   read.failures.clear();
-  for_each_task(read, sides + static_cast<std::size_t>(window.chunks()), [&](int t, std::size_t i) {
+  read.for_each_task(sides + static_cast<std::size_t>(window.chunks()), [&](int t, std::size_t i) {
     if (i < sides) {
       side(i);
       return;

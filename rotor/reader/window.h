@@ -4,7 +4,6 @@
 #pragma once
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -73,26 +72,13 @@ class Window {
 void load_window(ThreadedRead& read, Window& window, std::uint64_t offset, std::size_t sides = 0,
                  const std::function<void(std::size_t)>& side = {});
 
-// Runs job(t, i) for every i < tasks on the threads t of `read`, each
-// thread taking the next task left when it is free.
-template <typename Job>
-void for_each_task(ThreadedRead& read, std::size_t tasks, Job job) {
-  std::atomic<std::size_t> next{0};
-  read.run([&](int t) {
-    for (std::size_t i = next.fetch_add(1, std::memory_order_relaxed); i < tasks;
-         i = next.fetch_add(1, std::memory_order_relaxed)) {
-      job(t, i);
-    }
-  });
-}
-
 // Runs job(t, c) for every chunk c of `window` on the threads t of `read`,
 // each thread taking the next chunk left when it is free. The job catches
 // what it throws.
 template <typename Job>
 void for_each_chunk(ThreadedRead& read, const Window& window, Job job) {
-  for_each_task(read, static_cast<std::size_t>(window.chunks()),
-                [&](int t, std::size_t c) { job(t, static_cast<int>(c)); });
+  read.for_each_task(static_cast<std::size_t>(window.chunks()),
+                     [&](int t, std::size_t c) { job(t, static_cast<int>(c)); });
 }
 
 }  // namespace rotor::detail

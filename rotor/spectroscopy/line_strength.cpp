@@ -74,65 +74,56 @@ void multiply(const double* a, int n, int m, const double* b, int m2, double* s,
   }
 }
 
-void multiply(const double* a, int n, const double* b, int m2, double* s,
-              const Interrupt& interrupt) {
-  multiply(a, n, n, b, m2, s, interrupt);
-}
-
-// 0 when column `col` of the n-row matrix is zero at every odd K (rows
-// are K = -j..j), 1 when at every even K, 2 otherwise.
-int parity_of(const double* matrix, int n, int col) {
-  const double* v = matrix + static_cast<std::size_t>(col) * static_cast<std::size_t>(n);
+// The columns of an n-row matrix (rows K = -j..j) by the parity of the K
+// at which they are not zero: [0] even, [1] odd. False when some column
+// holds both.
+bool columns_by_parity(const double* matrix, int n, int columns, std::vector<int> (&out)[2]) {
   const int j = (n - 1) / 2;
-  bool even = false;
-  bool odd = false;
-  for (int row = 0; row < n; ++row) {
-    if (v[row] != 0.0) {
-      ((row - j) % 2 == 0 ? even : odd) = true;
+  for (int col = 0; col < columns; ++col) {
+    const double* v = matrix + static_cast<std::size_t>(col) * static_cast<std::size_t>(n);
+    bool even = false;
+    bool odd = false;
+    for (int row = 0; row < n; ++row) {
+      if (v[row] != 0.0) {
+        ((row - j) % 2 == 0 ? even : odd) = true;
+      }
     }
+    if (even && odd) {
+      return false;
+    }
+    out[odd ? 1 : 0].push_back(col);
   }
-  return even && odd ? 2 : odd ? 1 : 0;
+  return true;
 }
 
 // The eigenvectors of a Wang block hold only even or only odd K, and each
-// axis's direction cosines keep or flip that parity: so a^T b falls into
-// two products of half the rows and about half the columns each, a quarter
-// of the work. Each element is the same dot product, in the same order,
-// less terms that are exactly zero, so it has the same bits. False, with
-// nothing written, when some column holds both parities.
-bool by_parity(const double* a, int n, const double* b, int m2, double* s,
-               const Interrupt& interrupt) {
-  std::vector<int> rows[2];
-  std::vector<int> columns_a[2];
+// axis's direction cosines keep or flip that parity: so s = a^T b falls
+// into two products of half the rows and about half the columns each, a
+// quarter of the work. Each element is the same dot product, in the same
+// order, less terms that are exactly zero, so it has the same bits. a is
+// n x n with its columns split by parity in `columns_a`, b is n x m2.
+// False, with nothing written, when some column of b holds both parities.
+bool by_parity(const double* a, int n, const std::vector<int> (&columns_a)[2], const double* b,
+               int m2, double* s, const Interrupt& interrupt) {
   std::vector<int> columns_b[2];
+  if (!columns_by_parity(b, n, m2, columns_b)) {
+    return false;
+  }
+  std::vector<int> rows[2];
   const int j = (n - 1) / 2;
   for (int row = 0; row < n; ++row) {
     rows[(row - j) % 2 == 0 ? 0 : 1].push_back(row);
-  }
-  for (int col = 0; col < n; ++col) {
-    const int p = parity_of(a, n, col);
-    if (p == 2) {
-      return false;
-    }
-    columns_a[p].push_back(col);
-  }
-  for (int col = 0; col < m2; ++col) {
-    const int p = parity_of(b, n, col);
-    if (p == 2) {
-      return false;
-    }
-    columns_b[p].push_back(col);
   }
   std::fill(s, s + static_cast<std::size_t>(n) * static_cast<std::size_t>(m2), 0.0);
   std::vector<double> a_part;
   std::vector<double> b_part;
   std::vector<double> s_part;
-  const auto gather = [](const double* matrix, int n_rows, const std::vector<int>& rows_of,
-                         const std::vector<int>& columns, std::vector<double>& part) {
+  const auto gather = [n](const double* matrix, const std::vector<int>& rows_of,
+                          const std::vector<int>& columns, std::vector<double>& part) {
     part.resize(rows_of.size() * columns.size());
     std::size_t at = 0;
     for (const int col : columns) {
-      const double* v = matrix + static_cast<std::size_t>(col) * static_cast<std::size_t>(n_rows);
+      const double* v = matrix + static_cast<std::size_t>(col) * static_cast<std::size_t>(n);
       for (const int row : rows_of) {
         part[at++] = v[row];
       }
@@ -145,8 +136,8 @@ bool by_parity(const double* a, int n, const double* b, int m2, double* s,
     if (k == 0 || m == 0 || m_b == 0) {
       continue;
     }
-    gather(a, n, rows[p], columns_a[p], a_part);
-    gather(b, n, rows[p], columns_b[p], b_part);
+    gather(a, rows[p], columns_a[p], a_part);
+    gather(b, rows[p], columns_b[p], b_part);
     s_part.resize(static_cast<std::size_t>(m) * static_cast<std::size_t>(m_b));
     multiply(a_part.data(), k, m, b_part.data(), m_b, s_part.data(), interrupt);
     for (int jb = 0; jb < m_b; ++jb) {
@@ -186,6 +177,8 @@ std::vector<std::vector<double>> line_strengths(const LevelsOfJ& lower, const Le
          static_cast<std::size_t>(k + j)] = clebsch_gordan(j, k, -q, j2);
     }
   }
+  std::vector<int> lower_columns[2];
+  const bool lower_split = columns_by_parity(lower.vectors.data(), n, n, lower_columns);
   for (int g = 0; g < 3; ++g) {
     // coupled = W V2: row K of the lower J, column the upper level, with
     // W[K][K'] = w_q <J K; 1 -q | J2 K'>. Its product with V^T is the
@@ -209,8 +202,9 @@ std::vector<std::vector<double>> line_strengths(const LevelsOfJ& lower, const Le
       }
     }
     std::vector<double>& s = strength[static_cast<std::size_t>(g)];
-    if (!by_parity(lower.vectors.data(), n, coupled.data(), n2, s.data(), interrupt)) {
-      multiply(lower.vectors.data(), n, coupled.data(), n2, s.data(), interrupt);
+    if (!lower_split || !by_parity(lower.vectors.data(), n, lower_columns, coupled.data(), n2,
+                                   s.data(), interrupt)) {
+      multiply(lower.vectors.data(), n, n, coupled.data(), n2, s.data(), interrupt);
     }
     // S = (2J + 1)(2J2 + 1) |3j amplitude|^2, and the 3j symbol is the
     // Clebsch-Gordan coefficient over sqrt(2J2 + 1).
