@@ -1,8 +1,5 @@
-#include <charconv>
-#include <cmath>
 #include <cstddef>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "rotor/io/fixed.h"
@@ -11,24 +8,15 @@
 namespace rotor {
 namespace {
 
-// Writes `value` as "%12f" does and returns the length: several times
-// faster than printf, which counts when a trajectory prints a line per
-// frame.
-std::size_t format_fixed12(double value, char* field) {
-  return detail::format_fixed(value, 12, 6, field);
-}
-
-}  // namespace
-
-namespace {
-
-// The fields as `write(text, length)` is given them.
+// The fields as `write(text, length)` is given them, each as "%12f" writes
+// it (through to_chars: several times faster than printf, which counts when
+// a trajectory prints a line per frame).
 template <typename Write>
 void write_fields(const double* values, std::int32_t count, bool after_text, Write write) {
   for (std::int32_t k = 0; k < count; ++k) {
     char field[detail::fixed_capacity + 1];
     field[0] = ' ';
-    const std::size_t length = format_fixed12(values[k], field + 1);
+    const std::size_t length = detail::format_fixed(values[k], 12, 6, field + 1);
     // A field with no leading blank fills its twelve columns or more.
     const bool apart = (k > 0 || after_text) && field[1] != ' ';
     write(apart ? field : field + 1, apart ? length + 1 : length);
