@@ -68,7 +68,8 @@ int run_constants(const Options& options) {
         rotor::SpectrumOptions settings = options.spectrum;
         settings.threads = rotor::thread_count(options.threads, rotor::threads_all);
         settings.pool = &pool;
-        spectrum = print_spectrum(f, settings, options.geometry, out);
+        spectrum = make_spectrum(f, settings, options.geometry);
+        print_catalog(spectrum, out);
         if (!options.spcat.empty()) {
           if (spectrum.lines.empty()) {
             throw rotor::Error("no line to write SPCAT's files for");

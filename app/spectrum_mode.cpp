@@ -35,8 +35,8 @@ rotor::GeometrySettings frame_geometry(const Frame& f, const rotor::GeometrySett
   return settings;
 }
 
-SpectrumResult print_spectrum(const Frame& f, const rotor::SpectrumOptions& given,
-                              const rotor::GeometrySettings& geometry, std::FILE* out) {
+SpectrumResult make_spectrum(const Frame& f, const rotor::SpectrumOptions& given,
+                             const rotor::GeometrySettings& geometry) {
   // The catalog's TAG field holds seven columns.
   constexpr std::int64_t largest_mass_number = 9999;
   const std::int64_t a = mass_number(f);
@@ -57,15 +57,8 @@ SpectrumResult print_spectrum(const Frame& f, const rotor::SpectrumOptions& give
   result.from_title = settings.dipole != geometry.dipole;
   rotor::SpectrumEnd end;
   result.lines = rotor::rigid_rotor_spectrum(mhz, options, &end);
-  // A list that ends among strong lines is not the spectrum: say so, once.
-  const std::string warning = rotor::strong_edge_warning(options, end);
-  if (!warning.empty()) {
-    std::fprintf(stderr, "rotconst: %s\n", warning.c_str());
-  }
+  result.end = end;
   const auto tag = static_cast<std::int32_t>(1000 * a);
-  for (const rotor::SpectralLine& line : result.lines) {
-    std::fputs(rotor::catalog_line(line, tag, result.linear).c_str(), out);
-  }
   result.used = options;
   std::copy(mhz, mhz + 3, result.mhz);
   result.jmax = end.jmax;
@@ -83,6 +76,17 @@ SpectrumResult print_spectrum(const Frame& f, const rotor::SpectrumOptions& give
                                          options.interrupt, options.weights);
   }
   return result;
+}
+
+void print_catalog(const SpectrumResult& result, std::FILE* out) {
+  // A list that ends among strong lines is not the spectrum: say so, once.
+  const std::string warning = rotor::strong_edge_warning(result.used, result.end);
+  if (!warning.empty()) {
+    std::fprintf(stderr, "rotconst: %s\n", warning.c_str());
+  }
+  for (const rotor::SpectralLine& line : result.lines) {
+    std::fputs(rotor::catalog_line(line, result.tag, result.linear).c_str(), out);
+  }
 }
 
 void print_partition(const Frame& f, const rotor::SpectrumOptions& given,

@@ -28,16 +28,23 @@ struct SpectrumResult {
   std::int32_t tag = 0;
   double strongest = 0;
   double range_high_ghz = 0;
+  rotor::SpectrumEnd end;  // how the list ended
 };
 
 // The settings the geometry of the frame decides, as `geometry` asks: a
 // title's dipole= stands in for a dipole the options do not give.
 rotor::GeometrySettings frame_geometry(const Frame& f, const rotor::GeometrySettings& geometry);
 
-// Writes the catalog lines of the frame's constants to `out` and returns
-// them. The tag is 1000 times the molecule's mass number.
-SpectrumResult print_spectrum(const Frame& f, const rotor::SpectrumOptions& options,
-                              const rotor::GeometrySettings& geometry, std::FILE* out);
+// The catalog lines of the frame's constants, and what they were made of,
+// with nothing written yet, so that what can fail without the list is
+// checked before its first line. The tag is 1000 times the molecule's mass
+// number.
+SpectrumResult make_spectrum(const Frame& f, const rotor::SpectrumOptions& options,
+                             const rotor::GeometrySettings& geometry);
+
+// Writes the list to `out`, and to stderr what the reader of the list must
+// know of it (where it ends among strong lines).
+void print_catalog(const SpectrumResult& result, std::FILE* out);
 
 // The partition function of the frame, a line "T Q log10(Q)" for each of
 // the catalogs' temperatures and the one --temperature gave.
