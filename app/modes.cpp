@@ -68,7 +68,7 @@ int run_constants(const Options& options) {
         rotor::SpectrumOptions settings = options.spectrum;
         settings.threads = rotor::thread_count(options.threads, rotor::threads_all);
         settings.pool = &pool;
-        spectrum = make_spectrum(f, settings, options.geometry);
+        spectrum = make_spectrum(f, settings, options.geometry, options.range_given);
         print_catalog(spectrum, out);
         if (!options.spcat.empty()) {
           if (spectrum.lines.empty()) {

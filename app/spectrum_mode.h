@@ -29,6 +29,14 @@ struct SpectrumResult {
   double strongest = 0;
   double range_high_ghz = 0;
   rotor::SpectrumEnd end;  // how the list ended
+  // The weights, and Q with them, are divided by this in the catalog's
+  // GUP (and SPCAT's files), so that GUP fits its field; `q` is undivided.
+  std::int64_t divisor = 1;
+  // Lines whose GUP, divided, the field still cannot hold, left out of
+  // `lines`: how many, and the lowest upper J among them.
+  std::int64_t gup_left_out = 0;
+  std::int32_t gup_left_out_from = 0;
+  bool default_dipole = false;  // the dipole is the one the symmetry allows
 };
 
 // The settings the geometry of the frame decides, as `geometry` asks: a
@@ -38,12 +46,14 @@ rotor::GeometrySettings frame_geometry(const Frame& f, const rotor::GeometrySett
 // The catalog lines of the frame's constants, and what they were made of,
 // with nothing written yet, so that what can fail without the list is
 // checked before its first line. The tag is 1000 times the molecule's mass
-// number.
+// number. Throws rotor::Error with the reason when the list is empty, and
+// UsageError for distortion constants of the other kind of molecule.
 SpectrumResult make_spectrum(const Frame& f, const rotor::SpectrumOptions& options,
-                             const rotor::GeometrySettings& geometry);
+                             const rotor::GeometrySettings& geometry, bool range_given);
 
-// Writes the list to `out`, and to stderr what the reader of the list must
-// know of it (where it ends among strong lines).
+// Writes the list to `out`, and to stderr, once each, what its reader must
+// know of it: the dipole assumed, the divisor of the weights, the lines
+// left out, a Watson series outside its range, an end among strong lines.
 void print_catalog(const SpectrumResult& result, std::FILE* out);
 
 // The partition function of the frame, a line "T Q log10(Q)" for each of

@@ -151,7 +151,7 @@ struct Row {
   double freq;
   double lgint;
   double elo;
-  std::int32_t gup;
+  std::int64_t gup;  // undivided: a number has no field to overflow
   std::int32_t upper[3];
   std::int32_t lower[3];
 };
@@ -160,7 +160,7 @@ py::dtype row_dtype() {
   const py::list names =
       py::cast(std::vector<std::string>{"freq", "lgint", "elo", "gup", "upper", "lower"});
   const py::list formats =
-      py::cast(std::vector<std::string>{"<f8", "<f8", "<f8", "<i4", "(3,)<i4", "(3,)<i4"});
+      py::cast(std::vector<std::string>{"<f8", "<f8", "<f8", "<i8", "(3,)<i4", "(3,)<i4"});
   const py::list offsets = py::cast(
       std::vector<std::size_t>{offsetof(Row, freq), offsetof(Row, lgint), offsetof(Row, elo),
                                offsetof(Row, gup), offsetof(Row, upper), offsetof(Row, lower)});
@@ -276,7 +276,8 @@ py::array molecule_spectrum(const py::object& symbols, const py::object& positio
   double mhz[3];
   rotor::rotational_constants(atoms.masses.data(), atoms.coords(), atoms.natoms, mhz);
   rotor::convert_rotc(mhz, mhz, rotor::Unit::mhz);
-  rotor::apply_geometry(atoms.masses.data(), atoms.coords(), atoms.natoms, settings, true, options);
+  rotor::apply_geometry(atoms.masses.data(), atoms.coords(), atoms.natoms, settings, true, options,
+                        mhz);
   return lines_of(mhz, options);
 }
 
@@ -291,8 +292,8 @@ double molecule_partition(const py::object& symbols, const py::object& positions
   double mhz[3];
   rotor::rotational_constants(atoms.masses.data(), atoms.coords(), atoms.natoms, mhz);
   rotor::convert_rotc(mhz, mhz, rotor::Unit::mhz);
-  rotor::apply_geometry(atoms.masses.data(), atoms.coords(), atoms.natoms, settings, false,
-                        options);
+  rotor::apply_geometry(atoms.masses.data(), atoms.coords(), atoms.natoms, settings, false, options,
+                        mhz);
   if (!std::isfinite(mhz[1])) {
     return 1.0;  // an atom: one level
   }
@@ -312,8 +313,13 @@ std::vector<double> spin_weights(const py::object& symbols, const py::object& po
                                  const std::vector<std::array<std::int32_t, 3>>& levels,
                                  const py::object& masses, double tolerance) {
   const Atoms atoms = atoms_of(symbols, positions, masses);
-  const rotor::MoleculeSymmetry s =
+  // The weights of the symmetric geometry, as the spectrum takes them.
+  const rotor::MoleculeSymmetry found =
       rotor::find_symmetry(atoms.masses.data(), atoms.coords(), atoms.natoms, tolerance);
+  const std::vector<double> exact =
+      rotor::symmetrized_coordinates(found, atoms.coords(), atoms.natoms);
+  const rotor::MoleculeSymmetry s =
+      rotor::find_symmetry(atoms.masses.data(), exact.data(), atoms.natoms, tolerance);
   const rotor::LevelWeights w(s, atoms.masses.data(), atoms.natoms);
   std::vector<double> out;
   for (const auto& l : levels) {

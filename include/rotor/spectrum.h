@@ -156,7 +156,7 @@ struct SpectralLine {
   double frequency = 0.0;  // MHz
   double lgint = 0.0;      // log10 of the intensity in nm^2 MHz
   double elo = 0.0;        // lower level, cm-1
-  std::int32_t gup = 0;    // (2J' + 1) g', g' the upper level's spin weight
+  std::int64_t gup = 0;    // (2J' + 1) g', g' the upper level's spin weight, undivided
   RotorLevel upper;
   RotorLevel lower;
   int axis = 0;  // 0, 1, 2: a-, b- or c-type
@@ -180,7 +180,39 @@ struct SpectrumEnd {
   // With jmax_auto: the list stopped at spectrum_jmax_limit, with lines
   // still within 6 decades of its strongest.
   bool capped = false;
+  // Lines within the list's cut that a field of the catalog line cannot
+  // hold, and so are not in it: how many, and from which J (of the upper
+  // level) or frequency (MHz) on.
+  std::int64_t wide_j = 0;
+  std::int64_t wide_frequency = 0;
+  double wide_frequency_from = 0;
+  std::int64_t wide_elo = 0;
+  double wide_elo_from = 0;  // cm-1
+  std::int64_t wide_lgint = 0;
+  // With distortion: the first J of the list at which a level's distortion
+  // term exceeds distortion_warning of its rigid energy, or -1, and the
+  // largest share it reaches at any J of the list.
+  std::int32_t distorted_j = -1;
+  double distorted_share = 0;
 };
+
+// A distortion term beyond this share of its level's rigid energy is far
+// outside the J where a Watson series holds: the program says so.
+inline constexpr double distortion_warning = 0.01;
+
+// The highest J the quantum-number fields of a catalog line hold (Z9).
+inline constexpr std::int32_t catalog_j_max = 359;
+// The highest GUP the field of a catalog line holds (Z99).
+inline constexpr std::int64_t catalog_gup_max = 3599;
+
+// One line for each kind of line left out of the list because a field
+// cannot hold it ("1234 lines left out: J of 360 or more does not fit the
+// catalog's fields"), none when none was.
+std::vector<std::string> left_out_warnings(const SpectrumEnd& end);
+
+// "the distortion terms reach N % of the rigid energy at J = ..." when a
+// level of the list is distorted by more than distortion_warning; else "".
+std::string distortion_range_warning(const SpectrumEnd& end);
 
 // A list whose edge is within this many decades of its strongest line ends
 // among strong lines, and the program and the module say so.
@@ -195,8 +227,12 @@ std::vector<SpectralLine> rigid_rotor_spectrum(const double* abc, const Spectrum
 // One line of a JPL/CDMS catalog (".cat"): 80 columns, F13.4 F8.4 F8.4 I2
 // F10.4 I3 I7 I4 6I2 6I2, with ERR 999.9999 (a prediction has no known
 // uncertainty), DR 3 or 2 for a linear rotor, QNFMT 303 (J Ka Kc) or 101
-// (J), quantum numbers from 100 on written A0 ... Z9. Ends in a newline.
-std::string catalog_line(const SpectralLine& line, std::int32_t tag, bool linear);
+// (J), quantum numbers from 100 on written A0 ... Z9, and GUP, divided by
+// `divisor`, from 1000 on with the hundreds a letter, A00 = 1000 ... Z99 =
+// 3599, as SPCAT and the catalogs write it. Ends in a newline. Throws Error
+// for a GUP the field cannot hold.
+std::string catalog_line(const SpectralLine& line, std::int32_t tag, bool linear,
+                         std::int64_t divisor = 1);
 
 // Second radiation constant hc/k in cm K (CODATA 2018): kT in cm-1 is T
 // over this.

@@ -49,6 +49,12 @@ class LevelWeights {
   // No level weighs more than this: the moved nuclei's spin states.
   double largest() const;
 
+  // The greatest common divisor of the weights of every level above 0: all
+  // of them and Q may be divided by it without changing an intensity. 1
+  // when a weight is not a whole number (the shared weights of a spherical
+  // top's levels, or an E pair's halves of an odd weight).
+  std::int64_t common_divisor() const;
+
   // A bound on how far, relative, the weighted partition function is from
   // mean() times the unweighted one, when no x = h B / kT of the molecule
   // exceeds `largest_x`: each rotation R by theta adds its trace, of order

@@ -47,6 +47,17 @@ struct MoleculeSymmetry {
 MoleculeSymmetry find_symmetry(const double* masses, const double* coords, std::int32_t natoms,
                                double tolerance = default_symmetry_tolerance);
 
+// The geometry made exactly symmetric under the group found for it: each
+// atom replaced by the mean of its images under the group's rotations,
+// each mapped back, and for a linear molecule first put on its axis. A
+// displacement that breaks the symmetry moves the moments of inertia only
+// to second order, so this keeps what the geometry's own symmetric part
+// says. The result is in the principal axes a, b, c of `symmetry`, about
+// the centre of mass, natoms rows of three; `coords` are the geometry's
+// own, as find_symmetry took them.
+std::vector<double> symmetrized_coordinates(const MoleculeSymmetry& symmetry, const double* coords,
+                                            std::int32_t natoms);
+
 // The rotation angle, in radians from 0 to pi, and the unit axis, in the
 // principal axes, of a symmetry rotation (any axis for the identity).
 void rotation_axis(const SymmetryRotation& rotation, double& angle, double* axis);

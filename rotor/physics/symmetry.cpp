@@ -411,7 +411,11 @@ class Search {
   void linear() { try_rotation({-1, 0, 0, 0, 1, 0, 0, 0, -1}); }
 
   // A symmetric top about principal axis z: the Cn about it, the highest
-  // whose every power is a symmetry, and the C2s across it.
+  // whose every power is a symmetry, and the first C2 across it that is
+  // one. The group they generate holds the other C2s across, as exact
+  // products: the C2s found from other atoms would be off by their
+  // displacements, and the mean of a geometry's images is exactly
+  // symmetric only under an exact group.
   void symmetric(int z) {
     const int u = z == 0 ? 1 : 0;
     const int v = z == 0 ? 2 : 1;
@@ -468,7 +472,11 @@ class Search {
       const double c = std::cos(2 * theta);
       const double s = std::sin(2 * theta);
       const double m[3][3] = {{c, s, 0}, {s, -c, 0}, {0, 0, -1}};
+      const std::size_t before = found_.size();
       try_rotation(about(u, v, z, m));
+      if (found_.size() > before) {
+        break;
+      }
     }
   }
 
@@ -658,6 +666,43 @@ void allowed_dipole(const MoleculeSymmetry& symmetry, bool* allowed) {
   for (int g = 0; g < 3; ++g) {
     allowed[g] = dimension == 3 || (dimension == 1 && std::fabs(line[g]) > negligible);
   }
+}
+
+std::vector<double> symmetrized_coordinates(const MoleculeSymmetry& symmetry, const double* coords,
+                                            std::int32_t natoms) {
+  const auto count = static_cast<std::size_t>(natoms);
+  std::vector<double> x(3 * count);
+  for (std::size_t k = 0; k < count; ++k) {
+    for (int g = 0; g < 3; ++g) {
+      double sum = 0.0;
+      for (int i = 0; i < 3; ++i) {
+        sum += (coords[3 * k + static_cast<std::size_t>(i)] - symmetry.com[i]) *
+               symmetry.axes[3 * g + i];
+      }
+      x[3 * k + static_cast<std::size_t>(g)] = sum;
+    }
+    if (symmetry.linear) {
+      // The mean over every turn about the axis: the atom's place on it.
+      x[3 * k + 1] = 0.0;
+      x[3 * k + 2] = 0.0;
+    }
+  }
+  // Atom k goes near image[k] under R, so R^T takes that image back near k.
+  std::vector<double> out(3 * count, 0.0);
+  for (const SymmetryRotation& r : symmetry.rotations) {
+    for (std::size_t k = 0; k < count; ++k) {
+      const double* y = &x[3 * static_cast<std::size_t>(r.image[k])];
+      for (int i = 0; i < 3; ++i) {
+        out[3 * k + static_cast<std::size_t>(i)] +=
+            r.matrix[i] * y[0] + r.matrix[3 + i] * y[1] + r.matrix[6 + i] * y[2];
+      }
+    }
+  }
+  const auto order = static_cast<double>(symmetry.rotations.size());
+  for (double& v : out) {
+    v /= order;
+  }
+  return out;
 }
 
 MoleculeSymmetry find_symmetry(const double* masses, const double* coords, std::int32_t natoms,

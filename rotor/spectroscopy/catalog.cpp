@@ -1,6 +1,7 @@
 // Catalog lines in the layout of the JPL and CDMS catalogs.
 #include <string>
 
+#include "rotor/error.h"
 #include "rotor/io/fixed.h"
 #include "rotor/spectrum.h"
 
@@ -18,6 +19,18 @@ void append_quantum_number(std::string& out, std::int32_t n) {
   out += static_cast<char>('0' + n % 10);
 }
 
+// GUP in I3; from 1000 on the hundreds are a capital letter, A00 = 1000 to
+// Z99 = 3599.
+std::size_t format_gup(std::int64_t gup, char* out) {
+  if (gup < 1000) {
+    return detail::format_int(gup, 3, out);
+  }
+  out[0] = static_cast<char>('A' + (gup / 100 - 10));
+  out[1] = static_cast<char>('0' + gup / 10 % 10);
+  out[2] = static_cast<char>('0' + gup % 10);
+  return 3;
+}
+
 void append_level(std::string& out, const RotorLevel& level, bool linear) {
   append_quantum_number(out, level.j);
   if (linear) {
@@ -31,7 +44,13 @@ void append_level(std::string& out, const RotorLevel& level, bool linear) {
 
 }  // namespace
 
-std::string catalog_line(const SpectralLine& line, std::int32_t tag, bool linear) {
+std::string catalog_line(const SpectralLine& line, std::int32_t tag, bool linear,
+                         std::int64_t divisor) {
+  const std::int64_t gup = line.gup / divisor;
+  if (divisor < 1 || gup * divisor != line.gup || gup < 0 || gup > catalog_gup_max) {
+    throw Error("a GUP of " + std::to_string(line.gup) + " over " + std::to_string(divisor) +
+                " does not fit the catalog's field");
+  }
   // A prediction from a geometry has no known uncertainty; 0 would read as
   // a frequency in cm-1 to the catalog readers.
   constexpr double unknown_error = 999.9999;
@@ -43,7 +62,7 @@ std::string catalog_line(const SpectralLine& line, std::int32_t tag, bool linear
   n += detail::format_fixed(line.lgint, 8, 4, head + n);
   n += detail::format_int(linear ? 2 : 3, 2, head + n);
   n += detail::format_fixed(line.elo, 10, 4, head + n);
-  n += detail::format_int(static_cast<int>(line.gup), 3, head + n);
+  n += format_gup(gup, head + n);
   n += detail::format_int(tag, 7, head + n);
   n += detail::format_int(linear ? 101 : 303, 4, head + n);
   std::string out(head, n);

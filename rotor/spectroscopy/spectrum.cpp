@@ -35,8 +35,75 @@ constexpr double lgint_max = 999.9999;
 constexpr double lgint_min = -99.9999;
 constexpr double frequency_max = 99999999.9999;
 constexpr double elo_max = 99999.9999;
-constexpr std::int32_t quantum_number_max = 359;
-constexpr double gup_max = 999;  // I3
+
+// A line in the range and within the cut that a field of its catalog line
+// cannot hold: it is left out, and counted.
+enum class Field { j, frequency, elo, lgint };
+struct WideLine {
+  double lgint;
+  double frequency;  // MHz
+  double elo;        // cm-1
+  Field field;
+};
+
+// The field of a catalog line that cannot hold the line, if one.
+std::optional<Field> wide_field(const RotorLevel& up, double nu, double elo, double lgint) {
+  if (up.j > catalog_j_max) {
+    return Field::j;
+  }
+  if (nu > frequency_max) {
+    return Field::frequency;
+  }
+  if (elo > elo_max) {
+    return Field::elo;
+  }
+  if (lgint > lgint_max || lgint < lgint_min) {
+    return Field::lgint;
+  }
+  return std::nullopt;
+}
+
+// Counts the wide lines that the list's final cut would have kept.
+void count_wide(const std::vector<WideLine>& wide, double cut, SpectrumEnd& end) {
+  end.wide_frequency_from = INFINITY;
+  end.wide_elo_from = INFINITY;
+  for (const WideLine& w : wide) {
+    if (w.lgint < cut) {
+      continue;
+    }
+    switch (w.field) {
+      case Field::j:
+        ++end.wide_j;
+        break;
+      case Field::frequency:
+        ++end.wide_frequency;
+        end.wide_frequency_from = std::min(end.wide_frequency_from, w.frequency);
+        break;
+      case Field::elo:
+        ++end.wide_elo;
+        end.wide_elo_from = std::min(end.wide_elo_from, w.elo);
+        break;
+      case Field::lgint:
+        ++end.wide_lgint;
+        break;
+    }
+  }
+  end.wide_frequency_from = end.wide_frequency > 0 ? end.wide_frequency_from : 0;
+  end.wide_elo_from = end.wide_elo > 0 ? end.wide_elo_from : 0;
+}
+
+// The largest share of its rigid energy by which distortion moves a level
+// of J, from the two sets of levels.
+double distortion_share(const LevelsOfJ& distorted, const LevelsOfJ& rigid) {
+  double share = 0;
+  for (std::size_t i = 0; i < rigid.energy.size(); ++i) {
+    const double e = rigid.energy[i];
+    if (e > 0) {
+      share = std::max(share, std::fabs(distorted.energy[i] - e) / e);
+    }
+  }
+  return share;
+}
 
 // Which dipole component connects the two labels, by the parities of the
 // changes of Ka and Kc: -1 for none.
@@ -95,8 +162,45 @@ const char* spectrum_fault_text(SpectrumFault fault) {
   return "";
 }
 
+std::vector<std::string> left_out_warnings(const SpectrumEnd& end) {
+  std::vector<std::string> out;
+  const auto lines = [](std::int64_t n) {
+    return std::to_string(n) + (n == 1 ? " line left out: " : " lines left out: ");
+  };
+  if (end.wide_j > 0) {
+    out.push_back(lines(end.wide_j) + "J of " + std::to_string(catalog_j_max + 1) +
+                  " or more does not fit the catalog's fields");
+  }
+  if (end.wide_frequency > 0) {
+    out.push_back(lines(end.wide_frequency) +
+                  "frequencies of 1e8 MHz or more do not fit the catalog's field");
+  }
+  if (end.wide_elo > 0) {
+    out.push_back(lines(end.wide_elo) +
+                  "lower-level energies of 1e5 cm-1 or more do not fit the catalog's field");
+  }
+  if (end.wide_lgint > 0) {
+    out.push_back(lines(end.wide_lgint) + "LGINT below -99.9999 does not fit the catalog's field");
+  }
+  return out;
+}
+
+std::string distortion_range_warning(const SpectrumEnd& end) {
+  if (end.distorted_j < 0) {
+    return "";
+  }
+  char share[32];
+  std::snprintf(share, sizeof share, "%.3g", 100 * end.distorted_share);
+  return "the distortion terms pass 1 % of the rigid energy from J = " +
+         std::to_string(end.distorted_j) + " and reach " + share +
+         " % in the list: the Watson series is far outside the J where its constants hold";
+}
+
 std::string strong_edge_warning(const SpectrumOptions& options, const SpectrumEnd& end) {
   const std::string at = "lines are still strong at J = " + std::to_string(end.jmax);
+  if (end.wide_j > 0 && (end.capped || end.edge >= -strong_edge)) {
+    return at + ", the highest the catalog's fields hold; the list ends there";
+  }
   if (end.capped) {
     return at + ", as far as --jmax auto goes; the list ends there";
   }
@@ -153,6 +257,7 @@ std::vector<SpectralLine> rigid_rotor_spectrum(const double* abc, const Spectrum
   // weak are dropped whenever the list has doubled, so it never holds much
   // more than twice the lines that are written.
   std::vector<SpectralLine> found;
+  std::vector<WideLine> wide;
   double strongest = -INFINITY;
   std::size_t kept = 0;
   const auto drop_weak = [&] {
@@ -167,7 +272,7 @@ std::vector<SpectralLine> rigid_rotor_spectrum(const double* abc, const Spectrum
   std::atomic<bool> joined{weights.uniform() || last == 0};
   const auto make_line = [&](const RotorLevel& up, double e_up, const RotorLevel& low, double e_low,
                              double strength, int axis, double floor, double& envelope_of,
-                             std::vector<SpectralLine>& out) {
+                             std::vector<SpectralLine>& out, std::vector<WideLine>& too_wide) {
     // A level of weight 0 does not exist.
     const double g_up = weights.of(up.j, up.ka, up.kc);
     const double g_low = weights.of(low.j, low.ka, low.kc);
@@ -194,24 +299,21 @@ std::vector<SpectralLine> rigid_rotor_spectrum(const double* abc, const Spectrum
     }
     const double lgint = std::log10(intensity);
     envelope_of = std::max(envelope_of, lgint);
-    // A line whose LGINT does not fit its field is never written, nor
-    // counted as the strongest.
-    const double gup = std::round((2 * up.j + 1) * g_up);
-    if (nu < options.low || nu > options.high || nu > frequency_max || elo > elo_max ||
-        up.j > quantum_number_max || lgint > lgint_max || lgint < lgint_min || lgint < floor) {
+    if (nu < options.low || nu > options.high || lgint < floor) {
       return;
     }
-    if (gup > gup_max) {
-      // Leaving it out would make a list that looks complete.
-      throw Error("the upper level of a line " + std::to_string(up.j) + " <- " +
-                  std::to_string(low.j) + " has degeneracy " + format_double_array(&gup, 1) +
-                  ", more than the 999 a catalog line holds");
+    // A line that a field of its catalog line cannot hold is never written,
+    // nor counted as the strongest, but counted, so the program can say so.
+    if (const std::optional<Field> field = wide_field(up, nu, elo, lgint)) {
+      too_wide.push_back({lgint, nu, elo, *field});
+      return;
     }
+    const double gup = std::round((2 * up.j + 1) * g_up);
     SpectralLine line;
     line.frequency = nu;
     line.lgint = lgint;
     line.elo = elo;
-    line.gup = static_cast<std::int32_t>(gup);
+    line.gup = static_cast<std::int64_t>(gup);
     line.upper = up;
     line.lower = low;
     line.axis = axis;
@@ -231,6 +333,13 @@ std::vector<SpectralLine> rigid_rotor_spectrum(const double* abc, const Spectrum
     if (found.size() >= 2 * kept + 4096) {
       drop_weak();
     }
+  };
+  // The distortion of the levels of J, taken in J order.
+  const auto note_distortion = [&](std::int32_t j, double share) {
+    if (share > distortion_warning && end->distorted_j < 0) {
+      end->distorted_j = j;
+    }
+    end->distorted_share = std::max(end->distorted_share, share);
   };
   // Whether J, whose lowest level is at `lowest` MHz and whose strongest
   // line is `envelope`, ends an automatic list.
@@ -256,10 +365,15 @@ std::vector<SpectralLine> rigid_rotor_spectrum(const double* abc, const Spectrum
     for (std::int32_t j = 0; j < last; ++j) {
       envelope = -INFINITY;
       one.clear();
-      const RotorLevel low{j, 0, 0};
-      const RotorLevel up{j + 1, 0, 0};
-      make_line(up, linear_level(j + 1), low, linear_level(j), j + 1.0, 0, -INFINITY, envelope,
-                one);
+      // A linear molecule's level J is J_0J, the prolate limit.
+      const RotorLevel low{j, 0, j};
+      const RotorLevel up{j + 1, 0, j + 1};
+      const double e_up = linear_level(j + 1);
+      if (!options.distortion.rigid()) {
+        const double rigid = abc[1] * (j + 1.0) * (j + 2.0);
+        note_distortion(j + 1, std::fabs(e_up - rigid) / rigid);
+      }
+      make_line(up, e_up, low, linear_level(j), j + 1.0, 0, -INFINITY, envelope, one, wide);
       for (const SpectralLine& line : one) {
         accept(line);
       }
@@ -272,6 +386,8 @@ std::vector<SpectralLine> rigid_rotor_spectrum(const double* abc, const Spectrum
     // in J order: the list is the one one thread makes, to the bit.
     struct Harvest {
       std::vector<SpectralLine> lines[2];  // Q lines within J, R lines to J + 1
+      std::vector<WideLine> wide[2];
+      double share = 0;  // of the distortion in the levels of J
       double envelope[2] = {-INFINITY, -INFINITY};
       double lowest_next = INFINITY;  // MHz, of J + 1
       std::exception_ptr error;
@@ -292,6 +408,9 @@ std::vector<SpectralLine> rigid_rotor_spectrum(const double* abc, const Spectrum
     const auto harvest = [&](std::int32_t j, bool more, double floor, const Interrupt& interrupt,
                              Harvest& h) {
       const LevelsOfJ current = rotor_levels(abc, j, true, options.distortion);
+      if (!options.distortion.rigid()) {
+        h.share = distortion_share(current, rotor_levels(abc, j, false));
+      }
       LevelsOfJ next;
       if (more) {
         next = rotor_levels(abc, j + 1, true, options.distortion);
@@ -315,10 +434,11 @@ std::vector<SpectralLine> rigid_rotor_spectrum(const double* abc, const Spectrum
             const double ex = current.energy[static_cast<std::size_t>(i)];
             const double ey = upper.energy[static_cast<std::size_t>(i2)];
             auto& into = h.lines[pair];
+            auto& wide_into = h.wide[pair];
             if (ey >= ex) {
-              make_line(y, ey, x, ex, strength, axis, floor, h.envelope[pair], into);
+              make_line(y, ey, x, ex, strength, axis, floor, h.envelope[pair], into, wide_into);
             } else {
-              make_line(x, ex, y, ey, strength, axis, floor, h.envelope[pair], into);
+              make_line(x, ex, y, ey, strength, axis, floor, h.envelope[pair], into, wide_into);
             }
           }
         }
@@ -368,10 +488,12 @@ std::vector<SpectralLine> rigid_rotor_spectrum(const double* abc, const Spectrum
         // An automatic list that ended just now takes only the Q lines of
         // its last J.
         const bool more = j < last;
+        note_distortion(j, h.share);
         for (int pair = 0; pair < (more ? 2 : 1); ++pair) {
           for (const SpectralLine& line : h.lines[pair]) {
             accept(line);
           }
+          wide.insert(wide.end(), h.wide[pair].begin(), h.wide[pair].end());
         }
         envelope = more ? std::max(h.envelope[0], h.envelope[1]) : h.envelope[0];
         // The lines just taken reach J + 1: if they are weak, J + 1 is the
@@ -392,10 +514,14 @@ std::vector<SpectralLine> rigid_rotor_spectrum(const double* abc, const Spectrum
         "spin statistics forbid");
   }
   drop_weak();
-  end->jmax = last;
+  count_wide(wide, strongest - dynamic_range, *end);
   // A list with no line at all in its range did not end among strong lines.
   end->capped = automatic && last == spectrum_jmax_limit && strongest > -INFINITY &&
                 envelope >= strongest - auto_range;
+  // Lines beyond the J the fields hold are not in the list, which ends at
+  // that J.
+  last = end->wide_j > 0 ? std::min(last, catalog_j_max) : last;
+  end->jmax = last;
   for (const SpectralLine& l : found) {
     if (l.upper.j == last || l.lower.j == last) {
       end->edge = std::max(end->edge, l.lgint - strongest);

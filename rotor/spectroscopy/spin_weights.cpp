@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
@@ -256,6 +257,32 @@ double LevelWeights::twisted_bound(double largest_x) const {
     sum += std::fabs(terms_[i].spin / identity) * 1e3 * std::exp(-theta * theta / (4 * largest_x));
   }
   return sum;
+}
+
+std::int64_t LevelWeights::common_divisor() const {
+  if (kind_ == Kind::uniform) {
+    return 1;
+  }
+  // The weights repeat in J and K with the orders of the group's rotations
+  // (K mod n, J mod 2): the levels up to this J show every one of them for
+  // any axis of order up to 30.
+  constexpr std::int32_t enough_j = 64;
+  std::int64_t divisor = 0;
+  for (std::int32_t j = 0; j <= enough_j; ++j) {
+    for (std::int32_t i = 0; i < (kind_ == Kind::linear ? 1 : 2 * j + 1); ++i) {
+      const std::int32_t ka = kind_ == Kind::linear ? 0 : (i + 1) / 2;
+      const std::int32_t kc = kind_ == Kind::linear ? 0 : j - i / 2;
+      const double g = of(j, ka, kc);
+      if (g == 0) {
+        continue;
+      }
+      if (g != std::floor(g) || g > 9e15) {
+        return 1;
+      }
+      divisor = std::gcd(divisor, static_cast<std::int64_t>(g));
+    }
+  }
+  return divisor > 0 ? divisor : 1;
 }
 
 double LevelWeights::largest() const {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -60,22 +61,23 @@ TEST(SpectrumCli, SpecialRotors) {
   expect_failure(rotconst({"--spectrum", fixtures + "/ch4.xyz"}), 1,
                  "the molecule has no rotational spectrum: its symmetry forbids a permanent "
                  "dipole");
-  expect_success(rotconst({"--spectrum", "--dipole", "1,1,1", fixtures + "/ch4.xyz"}), "");
+  expect_failure(rotconst({"--spectrum", "--dipole", "1,1,1", fixtures + "/ch4.xyz"}), 1,
+                 "no line: a spherical top has no dipole along which a line can occur");
 }
 
 // By default the list goes as far as its lines are strong; a list that
 // ends among strong lines says so on stderr, once, and is still written.
 TEST(SpectrumCli, AListThatEndsAmongStrongLinesSaysSo) {
-  const Outcome five = rotconst({"--spectrum", "--jmax", "5", water});
+  const Outcome five = rotconst({"--spectrum", "--jmax", "5", "--dipole", "0,1,0", water});
   EXPECT_EQ(five.status, 0);
   EXPECT_NE(five.out, "");
   EXPECT_EQ(five.err, "rotconst: lines are still strong at J = 5; the list ends there\n");
-  expect_success(rotconst({"--spectrum", "--jmax", "40", water}),
+  expect_success(rotconst({"--spectrum", "--jmax", "40", "--dipole", "0,1,0", water}),
                  rotconst({"--spectrum", "--jmax", "40", water}).out);
   EXPECT_EQ(rotconst({"--spectrum", "--jmax", "auto", water}).out,
             rotconst({"--spectrum", water}).out);
   // Ten carbons in a line, B = 302 MHz: still strong at J = 400, where auto
-  // stops.
+  // stops, and at 359, the last J the catalog's fields hold.
   const ScratchDir dir;
   std::string chain = "10\nC10\n";
   for (int k = 0; k < 10; ++k) {
@@ -85,8 +87,10 @@ TEST(SpectrumCli, AListThatEndsAmongStrongLinesSaysSo) {
       {"--spectrum", "--spin-weights", "none", "--dipole", "1,0,0", dir.write("c10.xyz", chain)});
   EXPECT_EQ(heavy.status, 0);
   EXPECT_EQ(heavy.err,
-            "rotconst: lines are still strong at J = 400, as far as --jmax auto goes; the list "
-            "ends there\n");
+            "rotconst: 41 lines left out: J of 360 or more does not fit the catalog's fields\n"
+            "rotconst: lines are still strong at J = 359, the highest the catalog's fields hold; "
+            "the list ends there\n");
+  EXPECT_EQ(lines_of(heavy.out).back().substr(55, 4), "Z9  ");
 }
 
 TEST(SpectrumCli, BadOptionsAreUsageErrors) {
@@ -170,22 +174,40 @@ TEST(SpectrumCli, BadOptionsAreUsageErrors) {
 }
 
 TEST(SpectrumCli, APictureThatCannotBeWrittenFailsAfterTheList) {
-  const std::string list = rotconst({"--spectrum", water}).out;
-  const Outcome run = rotconst({"--spectrum", "--plot", "/nonexistent/dir/p.svg", water});
+  const std::string list = rotconst({"--spectrum", "--dipole", "0,1,0", water}).out;
+  const Outcome run =
+      rotconst({"--spectrum", "--dipole", "0,1,0", "--plot", "/nonexistent/dir/p.svg", water});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, list);
   EXPECT_EQ(run.err,
             "rotconst: cannot write '/nonexistent/dir/p.svg': No such file or directory\n");
 }
 
-TEST(SpectrumCli, APictureOfNoLinesSaysSo) {
+// A list with no line is no answer: exit 1 and the reason, and no picture.
+TEST(SpectrumCli, AnEmptyListSaysWhy) {
   const ScratchDir dir;
   const std::string svg = dir.path() + "/none.svg";
-  const Outcome run =
-      rotconst({"--spectrum", "--jmax", "20", "--range", "1:1.5", "--plot", svg, water});
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "rotconst: no lines to draw: '" + svg + "' shows none\n");
+  const std::string he = dir.write("he.xyz", "1\nHe\nHe 0 0 0\n");
+  const std::string o2 = dir.write("oo.xyz", "2\ntwo O at one point\nO 1 1 1\nO 1 1 1\n");
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--range", "1:1.5", "--plot", svg, water}, "no line: nothing in --range 1:1.5 MHz"},
+      {{"--jmax", "0", water}, "no line: J = 0 alone has no transition"},
+      {{"--dipole", "1,1,1", he}, "no line: a single atom has no rotational spectrum"},
+      {{"--dipole", "1,1,1", o2},
+       "no line: the atoms are all at one point, which has no rotational spectrum"},
+      {{"--dipole", "0,1,0", fixtures + "/ocs.xyz"},
+       "no line: no dipole component along which a line can occur (a linear molecule's lines "
+       "need one along a)"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--spectrum"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    expect_failure(rotconst(args), 1, c.message);
+  }
+  EXPECT_FALSE(std::filesystem::exists(svg));
 }
 
 }  // namespace

@@ -339,7 +339,11 @@ TEST(Spectrum, TheEndTellsWhetherLinesWereStillStrong) {
   options.jmax = rotor::jmax_auto;
   rotor::rigid_rotor_spectrum(heavy, options, &end);
   EXPECT_TRUE(end.capped);
-  EXPECT_EQ(end.jmax, rotor::spectrum_jmax_limit);
+  // Its lines beyond J = 359 do not fit the catalog's fields: the list ends
+  // there, and says how many it left out (41 R lines, 360 <- 359 to 400 <-
+  // 399).
+  EXPECT_EQ(end.jmax, rotor::catalog_j_max);
+  EXPECT_EQ(end.wide_j, 41);
 }
 
 TEST(PartitionFunction, TendsToTheClassicalLimit) {
