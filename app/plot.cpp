@@ -112,6 +112,151 @@ std::string label_of(const rotor::SpectralLine& l, bool linear) {
   return text;
 }
 
+// Where a text reaches, estimated on the generous side, since the picture is
+// laid out with no font at hand: 0.6 em a character, 0.95 em above the
+// baseline and 0.25 em below it, and 0.2 em more at either end. In
+// Chromium's sans-serif (Liberation Sans) a label takes 0.46 to 0.55 em a
+// character, its digits 0.56 em and its arrow 1 em, 0.9 em above the
+// baseline and 0.2 em below; in DejaVu Sans at most 0.58 em a character.
+constexpr double em_per_char = 0.6;
+constexpr double em_end = 0.2;
+constexpr double em_ascent = 0.95;
+constexpr double em_descent = 0.25;
+constexpr double label_font = 10;
+// The title's baseline and font, as the head of the file draws it.
+constexpr double title_bottom = 28 + em_descent * 16;
+
+struct Box {
+  double x0, y0, x1, y1;
+};
+
+bool overlaps(const Box& p, const Box& q) {
+  return p.x0 < q.x1 && q.x0 < p.x1 && p.y0 < q.y1 && q.y0 < p.y1;
+}
+
+// The characters of a UTF-8 text: its bytes but the continuing ones.
+std::size_t characters(std::string_view text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xc0) != 0x80; }));
+}
+
+double text_width(std::size_t count, double font) {
+  return (static_cast<double>(count) * em_per_char + 2 * em_end) * font;
+}
+
+// The box of a text of `count` characters whose baseline starts at x, or is
+// centred on it.
+Box text_box(double x, double baseline, std::size_t count, double font, bool centred) {
+  const double w = text_width(count, font);
+  const double x0 = centred ? x - w / 2 : x - em_end * font;
+  return {x0, baseline - em_ascent * font, x0 + w, baseline + em_descent * font};
+}
+
+// The legend's box, of the rows the legend below the labels draws: a
+// swatch from width - right - 110 and a name from width - right - 80, a row
+// every 18 from top + 12. None without a type.
+std::optional<Box> legend_box(const Picture& picture) {
+  constexpr double font = 13;
+  std::optional<Box> box;
+  double y = top + 12;
+  for (int g = 0; g < 3; ++g) {
+    if (!picture.types[g]) {
+      continue;
+    }
+    const Box name = text_box(width - right - 80, y + 4, characters(type_name[g]), font, false);
+    const Box row{width - right - 110, name.y0, name.x1, name.y1};
+    box = box ? Box{std::min(box->x0, row.x0), box->y0, std::max(box->x1, row.x1), row.y1} : row;
+    y += 18;
+  }
+  return box;
+}
+
+struct Stick {
+  double x, top;
+};
+
+// The lowest place for a label `w` wide above its stick, inside `frame`,
+// that meets no box taken and that no other stick runs into; of those at
+// one height, the nearest to centred on its stick. The stick stays under
+// the label, `inset` or more from its ends, so that the two read as one.
+// None if there is no such place.
+std::optional<Box> place_label(const Stick& own, double w, const std::vector<Box>& taken,
+                               const std::vector<Stick>& others, const Box& frame) {
+  constexpr double inset = 3;
+  constexpr double step = 1;
+  const double h = (em_ascent + em_descent) * label_font;
+  const double reach = w / 2 - inset;
+  for (double y1 = own.top - 4 + em_descent * label_font; y1 - h >= frame.y0; y1 -= step) {
+    const auto clear = [&](const Box& b) {
+      if (b.x0 < frame.x0 || b.x1 > frame.x1 || b.y1 > frame.y1) {
+        return false;
+      }
+      const auto meets = [&](const Box& t) { return overlaps(b, t); };
+      const auto crosses = [&](const Stick& s) { return s.x > b.x0 && s.x < b.x1 && s.top < b.y1; };
+      return std::none_of(taken.begin(), taken.end(), meets) &&
+             std::none_of(others.begin(), others.end(), crosses);
+    };
+    for (double shift = 0; shift <= reach; shift += step) {
+      for (const double centre : {own.x - shift, own.x + shift}) {
+        const Box b{centre - w / 2, y1 - h, centre + w / 2, y1};
+        if (clear(b)) {
+          return b;
+        }
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+// The five strongest lines labelled above their sticks, as far as their
+// labels find room: clear of each other, of the legend and of every stick,
+// below the title and over the plot. A line with no such room goes
+// unlabelled; the strongest choose first.
+std::string labels_svg(const std::vector<rotor::SpectralLine>& lines,
+                       const std::vector<Stick>& sticks, const Picture& picture) {
+  std::vector<std::size_t> order(lines.size());
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    order[k] = k;
+  }
+  const std::size_t labelled = std::min<std::size_t>(5, order.size());
+  std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(labelled),
+                    order.end(),
+                    [&](std::size_t p, std::size_t q) { return lines[p].lgint > lines[q].lgint; });
+  const Box frame{left, title_bottom, width - right, height};
+  // The legend's box reaches up to the frame's top: a label above the
+  // legend would read as a heading of it, cut off from its stick.
+  std::vector<Box> taken;
+  if (const std::optional<Box> legend = legend_box(picture)) {
+    taken.push_back({legend->x0, frame.y0, legend->x1, legend->y1});
+  }
+  char head[96];
+  std::snprintf(head, sizeof head, "<g class=\"labels\" font-size=\"%g\" text-anchor=\"middle\">\n",
+                label_font);
+  std::string out = head;
+  for (std::size_t k = 0; k < labelled; ++k) {
+    const Stick& own = sticks[order[k]];
+    // Only a taller stick can reach a label above this one's top.
+    std::vector<Stick> taller;
+    for (const Stick& s : sticks) {
+      if (s.top < own.top) {
+        taller.push_back(s);
+      }
+    }
+    const std::string text = label_of(lines[order[k]], picture.linear);
+    const std::optional<Box> b =
+        place_label(own, text_width(characters(text), label_font), taken, taller, frame);
+    if (!b) {
+      continue;
+    }
+    taken.push_back(*b);
+    char place[64];
+    std::snprintf(place, sizeof place, "<text x=\"%.2f\" y=\"%.2f\">", (b->x0 + b->x1) / 2,
+                  b->y1 - em_descent * label_font);
+    out += place + xml_text(text) + "</text>\n";
+  }
+  return out + "</g>\n";
+}
+
 // A round step for about `count` ticks over `span`: 1, 2 or 5 times a power
 // of ten.
 double round_step(double span, int count) {
@@ -244,38 +389,12 @@ bool write_spectrum_svg(const std::string& path, const std::vector<rotor::Spectr
       std::fputs("</g>\n", out);
     }
     // The five strongest, labelled above their sticks.
-    std::vector<const rotor::SpectralLine*> strong;
+    std::vector<Stick> sticks;
+    sticks.reserve(lines.size());
     for (const rotor::SpectralLine& l : lines) {
-      strong.push_back(&l);
+      sticks.push_back({x_of(l.frequency), y_of(height_of(l))});
     }
-    const std::size_t labelled = std::min<std::size_t>(5, strong.size());
-    std::partial_sort(strong.begin(), strong.begin() + static_cast<std::ptrdiff_t>(labelled),
-                      strong.end(), [](const rotor::SpectralLine* x, const rotor::SpectralLine* y) {
-                        return x->lgint > y->lgint;
-                      });
-    std::fputs("<g class=\"labels\" font-size=\"10\" text-anchor=\"middle\">\n", out);
-    // A label that would cover one placed before goes above it.
-    constexpr double label_width = 90;
-    constexpr double label_height = 12;
-    std::vector<std::pair<double, double>> placed;
-    for (std::size_t k = 0; k < labelled; ++k) {
-      const rotor::SpectralLine& l = *strong[k];
-      const double x = x_of(l.frequency);
-      double y = y_of(height_of(l)) - 4;
-      for (bool moved = true; moved;) {
-        moved = false;
-        for (const auto& [px, py] : placed) {
-          if (std::fabs(px - x) < label_width && std::fabs(py - y) < label_height) {
-            y = py - label_height;
-            moved = true;
-          }
-        }
-      }
-      placed.emplace_back(x, y);
-      std::fprintf(out, "<text x=\"%.2f\" y=\"%.2f\">%s</text>\n", x, y,
-                   xml_text(label_of(l, picture.linear)).c_str());
-    }
-    std::fputs("</g>\n", out);
+    std::fputs(labels_svg(lines, sticks, picture).c_str(), out);
   }
   // The legend, of the types the dipole allows.
   int row = 0;
