@@ -98,6 +98,17 @@ inline Molecule methyl(const char* name, const char* end) {
   return m;
 }
 
+// NH3: N on the axis, the H 1.012 angstrom from it at 106.7 degrees.
+inline Molecule ammonia() {
+  Molecule m{"NH3", {}, {}};
+  add(m, "N", 0, 0, 0.0);
+  for (int k = 0; k < 3; ++k) {
+    const double a = 2 * std::numbers::pi * k / 3;
+    add(m, "H", 0.9391 * std::cos(a), 0.9391 * std::sin(a), -0.3773);
+  }
+  return m;
+}
+
 inline Molecule methane() {
   Molecule m{"CH4", {}, {}};
   add(m, "C", 0, 0, 0);
