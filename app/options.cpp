@@ -394,6 +394,9 @@ constexpr Exclusion exclusions[] = {
     {every_mode & ~lists, geometry_settings,
      "--symmetry-tolerance, --spin-weights, --dipole-xyz and --distortion need --spectrum or "
      "--partition"},
+    // Q is the rigid rotor's, with or without distortion of the lines.
+    {in_mode(Options::Mode::partition), bit(option_distortion),
+     "--distortion needs --spectrum: the partition function is the rigid rotor's"},
     {every_mode & ~in_mode(Options::Mode::spectrum), bit(option_spcat), "--spcat needs --spectrum"},
 };
 
@@ -524,13 +527,15 @@ std::string usage_text() {
       "      --dipole-xyz X,Y,Z  the dipole in debye along the file's x, y, z, projected on\n"
       "                       the principal axes of --axes\n"
       "      --spin-weights W auto (the default), the nuclear-spin weights of the levels from\n"
-      "                       the symmetry of the geometry, or none: every level weighs 1\n"
+      "                       the symmetry of the geometry, or none: every level weighs 1;\n"
+      "                       in any case\n"
       "      --symmetry-tolerance TOL  how far, in angstrom, a rotated atom may land from an\n"
       "                       atom of its nuclide for a symmetry (default %g)\n"
       "      --distortion LIST  centrifugal distortion of the levels of the lines, NAME=VALUE\n"
       "                       pairs (quartic in kHz, sextic in Hz): Watson's A reduction DJ DJK\n"
       "                       DK dJ dK HJ HJK HKJ HK hJ hJK hK, S reduction DJ DJK DK d1 d2 HJ\n"
-      "                       HJK HKJ HK h1 h2 h3, or D H of a linear molecule\n"
+      "                       HJK HKJ HK h1 h2 h3, or D H of a linear molecule; not with\n"
+      "                       --partition, whose Q is the rigid rotor's\n"
       "      --spcat BASE     also write BASE.par, BASE.var and BASE.int, SPCAT's and SPFIT's\n"
       "                       input for the same list\n"
       "      --partition      the partition function of the first frame, with the weights of\n"
