@@ -60,3 +60,45 @@ def test_partition_function_is_the_programs():
     q = rotconst.partition_function(symbols, positions, 300)
     plain = rotconst.partition_function(symbols, positions, 300, spin_weights=False)
     assert math.isclose(q / plain, 2.0, rel_tol=1e-6)
+
+
+def test_linear_levels_are_j_0_j_in_both_functions():
+    # The prolate limit: J alone is J_0J, which spin_weights takes back.
+    symbols, positions = frames(FIXTURES / "ocs.xyz")[0]
+    with pytest.warns(RuntimeWarning, match="still strong"):
+        rows = rotconst.molecule_spectrum(symbols, positions, jmax=4)
+    for row in rows:
+        for level in (row["upper"], row["lower"]):
+            assert level[1] == 0 and level[2] == level[0]
+    levels = [tuple(int(v) for v in row["upper"]) for row in rows]
+    assert rotconst.spin_weights(symbols, positions, levels) == [1.0] * len(levels)
+
+
+def test_gup_is_the_undivided_number(tmp_path):
+    # Water's ortho levels weigh 3 (Bunker and Jensen): GUP = 3 (2J' + 1)
+    # as a number, whatever the catalog's field could hold.
+    symbols, positions = frames(EXAMPLES / "water.xyz")[0]
+    rows = rotconst.molecule_spectrum(symbols, positions, jmax=6)
+    assert rows.dtype["gup"] == "<i8"
+    for row in rows:
+        j, ka, kc = (int(v) for v in row["upper"])
+        assert row["gup"] == (2 * j + 1) * (3 if (ka + kc) % 2 else 1)
+
+
+def test_a_geometry_a_hair_off_its_symmetry_gets_the_symmetric_list():
+    # One O-H bond 0.0001 angstrom longer: the C2 is still accepted, and the
+    # list is that of the symmetric molecule, b-type lines only.
+    symbols, positions = frames(EXAMPLES / "water.xyz")[0]
+    shaken = [list(p) for p in positions]
+    shaken[1][1] += 0.0001
+    rows = rotconst.molecule_spectrum(symbols, shaken, jmax=6)
+    exact = rotconst.molecule_spectrum(symbols, positions, jmax=6)
+    assert len(rows) == len(exact)
+    for row, want in zip(rows, exact):
+        assert list(row["upper"]) == list(want["upper"])
+        assert row["gup"] == want["gup"]
+        # Within 0.01 decade: half the stretch of the bond keeps the
+        # symmetry, a real change of 5e-5 in its length.
+        assert abs(row["lgint"] - want["lgint"]) < 0.01
+        ka = abs(int(row["upper"][1]) - int(row["lower"][1]))
+        assert ka % 2 == 1, "b-type: Ka changes by an odd number"
