@@ -339,10 +339,14 @@ py::array lines_of(const double* mhz, const rotor::SpectrumOptions& options) {
     py::gil_scoped_release unlocked;
     lines = rotor::rigid_rotor_spectrum(mhz, options, &end);
   }
-  // As the program says it on stderr.
-  const std::string warning = rotor::strong_edge_warning(options, end);
-  if (!warning.empty() && PyErr_WarnEx(PyExc_RuntimeWarning, warning.c_str(), 1) != 0) {
-    throw py::error_already_set();
+  // As the program says them on stderr.
+  std::vector<std::string> warnings = rotor::left_out_warnings(end);
+  warnings.push_back(rotor::distortion_range_warning(end));
+  warnings.push_back(rotor::strong_edge_warning(options, end));
+  for (const std::string& warning : warnings) {
+    if (!warning.empty() && PyErr_WarnEx(PyExc_RuntimeWarning, warning.c_str(), 1) != 0) {
+      throw py::error_already_set();
+    }
   }
   py::array out(row_dtype(), std::vector<py::ssize_t>{static_cast<py::ssize_t>(lines.size())});
   auto* rows = static_cast<Row*>(out.mutable_data());

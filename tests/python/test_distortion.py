@@ -31,3 +31,13 @@ def test_bad_distortion_is_refused():
         rotconst.spectrum(abc, distortion={"Q": 1.0})
     with pytest.raises(TypeError):
         rotconst.spectrum(abc, distortion=[("DJ", 1.0)])
+
+
+def test_a_watson_series_far_outside_its_range_warns():
+    # DK = -1e9 kHz on water raises its K levels far past 1 % of their
+    # rigid energy: the list is still given, with the program's words.
+    symbols, positions = frames(EXAMPLES / "water.xyz")[0]
+    with pytest.warns(RuntimeWarning, match="the distortion terms pass 1 % of the rigid energy"):
+        rows = rotconst.molecule_spectrum(symbols, positions, jmax=4, dipole=(0, 1, 0),
+                                          distortion={"DK": -1e9})
+    assert len(rows) > 0
