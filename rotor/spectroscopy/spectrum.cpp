@@ -217,6 +217,359 @@ void check_spectrum_options(const SpectrumOptions& options) {
   }
 }
 
+namespace {
+
+// The lines of one J on one thread: Q lines within J, R lines to J + 1.
+struct Harvest {
+  std::vector<SpectralLine> lines[2];
+  std::vector<WideLine> wide[2];
+  double share = 0;  // of the distortion in the levels of J
+  double envelope[2] = {-INFINITY, -INFINITY};
+  double lowest_next = INFINITY;  // MHz, of J + 1
+  std::exception_ptr error;
+};
+
+struct Stopped {};  // another thread was interrupted
+
+// The list as it is made, J by J: the lines within the dynamic range of
+// the strongest found so far, and how far it goes.
+class LineList {
+ public:
+  LineList(const double* abc, const SpectrumOptions& options, SpectrumEnd& end)
+      : abc_(abc),
+        options_(options),
+        weights_(options.weights),
+        end_(end),
+        q_(partition_function(abc, options.temperature, options.threads, options.pool,
+                              options.interrupt, options.weights)),
+        e0_(lowest_level(abc, options.weights)),
+        kt_(options.temperature / second_radiation_constant),
+        automatic_(options.jmax == jmax_auto),
+        last_(automatic_ ? spectrum_jmax_limit : options.jmax),
+        past_peak_(2.0 * kt_ * mhz_per_wavenumber),
+        joined_(weights_.uniform() || last_ == 0) {}
+
+  void linear();
+  void asymmetric();
+  std::vector<SpectralLine> finish();
+
+ private:
+  void make_line(const RotorLevel& up, double e_up, const RotorLevel& low, double e_low,
+                 double strength, int axis, double floor, double& envelope_of,
+                 std::vector<SpectralLine>& out, std::vector<WideLine>& too_wide);
+  void harvest(std::int32_t j, bool more, double floor, const Interrupt& interrupt, Harvest& h);
+  bool take(std::int32_t j, const Harvest& h);
+  void accept(const SpectralLine& line);
+  void drop_weak();
+  void note_distortion(std::int32_t j, double share);
+  double linear_level(std::int32_t j) const;
+
+  // Whether J, whose lowest level is at `lowest` MHz and whose strongest
+  // line is `envelope_`, ends an automatic list.
+  bool weak_from(double lowest) const {
+    return automatic_ && lowest > past_peak_ && envelope_ < strongest_ - auto_range;
+  }
+
+  const double* abc_;
+  const SpectrumOptions& options_;
+  const LevelWeights& weights_;
+  SpectrumEnd& end_;
+  const double q_;
+  const double e0_;  // MHz
+  const double kt_;  // cm-1
+  // With jmax_auto, the list goes on while the lines of each J may still
+  // come within auto_range of the strongest: until J is past the peak of
+  // the levels' populations, where each J's strongest line only weakens
+  // (its lowest level above twice kT, where exp(-E/kT) falls faster than
+  // the strengths and frequencies grow), and its lines, in any range, are
+  // all further below the strongest of the list than that.
+  const bool automatic_;
+  std::int32_t last_;
+  const double past_peak_;       // MHz
+  double envelope_ = -INFINITY;  // LGINT of the strongest line of this J, in any range
+  // The weak are dropped whenever the list has doubled, so it never holds
+  // much more than twice the lines that are written.
+  std::vector<SpectralLine> found_;
+  std::vector<WideLine> wide_;
+  double strongest_ = -INFINITY;
+  std::size_t kept_ = 0;
+  // Whether any pair of levels that a dipole component joins exists.
+  std::atomic<bool> joined_;
+};
+
+void LineList::drop_weak() {
+  std::erase_if(found_,
+                [&](const SpectralLine& l) { return l.lgint < strongest_ - dynamic_range; });
+  kept_ = found_.size();
+}
+
+// The line between two levels, if it is one, on any thread: `envelope_of`
+// takes its LGINT whatever its range, and `out` the line when it is in the
+// range, fits the fields of a catalog line and is not below `floor`.
+void LineList::make_line(const RotorLevel& up, double e_up, const RotorLevel& low, double e_low,
+                         double strength, int axis, double floor, double& envelope_of,
+                         std::vector<SpectralLine>& out, std::vector<WideLine>& too_wide) {
+  // A level of weight 0 does not exist.
+  const double g_up = weights_.of(up.j, up.ka, up.kc);
+  const double g_low = weights_.of(low.j, low.ka, low.kc);
+  if (g_up == 0.0 || g_low == 0.0) {
+    return;
+  }
+  joined_.store(true, std::memory_order_relaxed);
+  const double nu = e_up - e_low;
+  if (nu < lowest_frequency) {
+    return;
+  }
+  const double mu = options_.dipole[axis];
+  const double elo = (e_low - e0_) / mhz_per_wavenumber;
+  const double eup = (e_up - e0_) / mhz_per_wavenumber;
+  const double intensity = intensity_constant * nu * strength * mu * mu * g_low *
+                           (std::exp(-elo / kt_) - std::exp(-eup / kt_)) / q_;
+  if (!std::isfinite(intensity)) {
+    // A list without such a line would look complete; it is not.
+    throw Error("the intensity of a line " + std::to_string(up.j) + " <- " + std::to_string(low.j) +
+                " is not a finite number");
+  }
+  if (!(intensity > 0.0)) {
+    return;
+  }
+  const double lgint = std::log10(intensity);
+  envelope_of = std::max(envelope_of, lgint);
+  if (nu < options_.low || nu > options_.high || lgint < floor) {
+    return;
+  }
+  // A line that a field of its catalog line cannot hold is never written,
+  // nor counted as the strongest, but counted, so the program can say so.
+  if (const std::optional<Field> field = wide_field(up, nu, elo, lgint)) {
+    too_wide.push_back({lgint, nu, elo, *field});
+    return;
+  }
+  SpectralLine line;
+  line.frequency = nu;
+  line.lgint = lgint;
+  line.elo = elo;
+  line.gup = static_cast<std::int64_t>(std::round((2 * up.j + 1) * g_up));
+  line.upper = up;
+  line.lower = low;
+  line.axis = axis;
+  out.push_back(line);
+}
+
+// A line that make_line kept, taken into the list in J order. One below the
+// dynamic range of the strongest so far never comes back, since the
+// strongest only grows: so lines are dropped against it as they come, and
+// a J worked on beside others may drop those below the strongest before
+// them.
+void LineList::accept(const SpectralLine& line) {
+  strongest_ = std::max(strongest_, line.lgint);
+  if (line.lgint < strongest_ - dynamic_range) {
+    return;
+  }
+  found_.push_back(line);
+  if (found_.size() >= 2 * kept_ + 4096) {
+    drop_weak();
+  }
+}
+
+// The distortion of the levels of J, taken in J order.
+void LineList::note_distortion(std::int32_t j, double share) {
+  if (share > distortion_warning && end_.distorted_j < 0) {
+    end_.distorted_j = j;
+  }
+  end_.distorted_share = std::max(end_.distorted_share, share);
+}
+
+// A linear rotor's level J: B X - D X^2 + H X^3, X = J(J + 1).
+double LineList::linear_level(std::int32_t j) const {
+  const double x = j * (j + 1.0);
+  const Distortion& d = options_.distortion;
+  if (d.rigid()) {
+    return abc_[1] * x;
+  }
+  const double e = abc_[1] * x - d.dj / 1e3 * x * x + d.hj / 1e6 * x * x * x;
+  if (!std::isfinite(e) || (j > 0 && !(e > 0.0))) {
+    throw Error("the distortion constants are too large at J = " + std::to_string(j) +
+                ": a level comes out at or below J = 0");
+  }
+  return e;
+}
+
+void LineList::linear() {
+  std::vector<SpectralLine> one;
+  for (std::int32_t j = 0; j < last_; ++j) {
+    envelope_ = -INFINITY;
+    one.clear();
+    // A linear molecule's level J is J_0J, the prolate limit.
+    const RotorLevel low{j, 0, j};
+    const RotorLevel up{j + 1, 0, j + 1};
+    const double e_up = linear_level(j + 1);
+    if (!options_.distortion.rigid()) {
+      const double rigid = abc_[1] * (j + 1.0) * (j + 2.0);
+      note_distortion(j + 1, std::fabs(e_up - rigid) / rigid);
+    }
+    make_line(up, e_up, low, linear_level(j), j + 1.0, 0, -INFINITY, envelope_, one, wide_);
+    for (const SpectralLine& line : one) {
+      accept(line);
+    }
+    if (weak_from(abc_[1] * j * (j + 1.0))) {
+      last_ = j + 1;
+    }
+  }
+}
+
+// Q lines within J and, with `more`, R lines to J + 1 (P lines are R lines
+// the other way round).
+void LineList::harvest(std::int32_t j, bool more, double floor, const Interrupt& interrupt,
+                       Harvest& h) {
+  const LevelsOfJ current = rotor_levels(abc_, j, true, options_.distortion);
+  if (!options_.distortion.rigid()) {
+    h.share = distortion_share(current, rotor_levels(abc_, j, false));
+  }
+  LevelsOfJ next;
+  if (more) {
+    next = rotor_levels(abc_, j + 1, true, options_.distortion);
+    h.lowest_next = *std::min_element(next.energy.begin(), next.energy.end());
+  }
+  for (int pair = 0; pair < (more ? 2 : 1); ++pair) {
+    const LevelsOfJ& upper = pair == 0 ? current : next;
+    const std::vector<std::vector<double>> s = line_strengths(current, upper, interrupt);
+    const int n = 2 * j + 1;
+    const int n2 = 2 * upper.j + 1;
+    for (int i = 0; i < n; ++i) {
+      const RotorLevel x = level_label(j, i);
+      for (int i2 = pair == 0 ? i + 1 : 0; i2 < n2; ++i2) {
+        const RotorLevel y = level_label(upper.j, i2);
+        const int axis = axis_of(x, y);
+        if (axis < 0 || options_.dipole[axis] == 0.0) {
+          continue;
+        }
+        const double strength =
+            s[static_cast<std::size_t>(axis)][static_cast<std::size_t>(i + i2 * n)];
+        const double ex = current.energy[static_cast<std::size_t>(i)];
+        const double ey = upper.energy[static_cast<std::size_t>(i2)];
+        auto& into = h.lines[pair];
+        auto& wide_into = h.wide[pair];
+        if (ey >= ex) {
+          make_line(y, ey, x, ex, strength, axis, floor, h.envelope[pair], into, wide_into);
+        } else {
+          make_line(x, ex, y, ey, strength, axis, floor, h.envelope[pair], into, wide_into);
+        }
+      }
+    }
+  }
+}
+
+// The harvest of J taken into the list, in J order; false when the list
+// ends with J.
+bool LineList::take(std::int32_t j, const Harvest& h) {
+  if (h.error) {
+    std::rethrow_exception(h.error);
+  }
+  // An automatic list that ended just now takes only the Q lines of its
+  // last J.
+  const bool more = j < last_;
+  note_distortion(j, h.share);
+  for (int pair = 0; pair < (more ? 2 : 1); ++pair) {
+    for (const SpectralLine& line : h.lines[pair]) {
+      accept(line);
+    }
+    wide_.insert(wide_.end(), h.wide[pair].begin(), h.wide[pair].end());
+  }
+  envelope_ = more ? std::max(h.envelope[0], h.envelope[1]) : h.envelope[0];
+  // The lines just taken reach J + 1: if they are weak, J + 1 is the last,
+  // for the lines within it.
+  if (more && weak_from(h.lowest_next)) {
+    last_ = j + 1;
+  }
+  return j < last_;
+}
+
+// The lines of each J, on the threads of the pool, a J each, then taken in
+// J order: the list is the one one thread makes, to the bit.
+void LineList::asymmetric() {
+  const int workers = thread_count(options_.threads);
+  std::optional<WorkerPool> own;
+  WorkerPool* pool = nullptr;
+  int used = 1;
+  if (workers > 1) {
+    pool = options_.pool != nullptr ? options_.pool : &own.emplace(workers);
+    used = pool->reserve(workers);
+  }
+  std::vector<Harvest> batch(static_cast<std::size_t>(used));
+  std::atomic<bool> stopping{false};
+  for (std::int32_t first = 0; first <= last_; first += used) {
+    check_interrupt(options_.interrupt);
+    const double floor = strongest_ - dynamic_range;
+    const int count = static_cast<int>(std::min<std::int32_t>(used, last_ - first + 1));
+    const std::int32_t last_now = last_;
+    const auto job = [&](int t) {
+      Harvest& h = batch[static_cast<std::size_t>(t)];
+      h = Harvest{};
+      // The calling thread, thread 0, looks for an interrupt and tells the
+      // others, which stop at their next block.
+      const Interrupt check = [&, t] {
+        if (t == 0) {
+          try {
+            check_interrupt(options_.interrupt);
+          } catch (...) {
+            stopping = true;
+            throw;
+          }
+        } else if (stopping) {
+          throw Stopped{};
+        }
+      };
+      try {
+        const std::int32_t j = first + t;
+        harvest(j, j < last_now, floor, check, h);
+      } catch (const Stopped&) {
+      } catch (...) {
+        h.error = std::current_exception();
+      }
+    };
+    if (pool != nullptr && count > 1) {
+      pool->run(count, job);
+    } else {
+      job(0);
+    }
+    for (int t = 0; t < count && take(first + t, batch[static_cast<std::size_t>(t)]); ++t) {
+    }
+  }
+}
+
+// The list sorted by frequency, and how it ended.
+std::vector<SpectralLine> LineList::finish() {
+  if (!joined_) {
+    // The spin statistics leave no level at one end of every transition.
+    throw Error(
+        "no line: every transition the dipole allows joins a level that the nuclear "
+        "spin statistics forbid");
+  }
+  drop_weak();
+  count_wide(wide_, strongest_ - dynamic_range, end_);
+  // A list with no line at all in its range did not end among strong lines.
+  end_.capped = automatic_ && last_ == spectrum_jmax_limit && strongest_ > -INFINITY &&
+                envelope_ >= strongest_ - auto_range;
+  // Lines beyond the J the fields hold are not in the list, which ends at
+  // that J.
+  const std::int32_t last = end_.wide_j > 0 ? std::min(last_, catalog_j_max) : last_;
+  end_.jmax = last;
+  for (const SpectralLine& l : found_) {
+    if (l.upper.j == last || l.lower.j == last) {
+      end_.edge = std::max(end_.edge, l.lgint - strongest_);
+    }
+  }
+  const auto key = [](const SpectralLine& l) {
+    return std::tuple(l.frequency, l.upper.j, l.upper.ka, l.upper.kc, l.lower.j, l.lower.ka,
+                      l.lower.kc);
+  };
+  std::sort(found_.begin(), found_.end(),
+            [&](const SpectralLine& x, const SpectralLine& y) { return key(x) < key(y); });
+  return std::move(found_);
+}
+
+}  // namespace
+
 std::vector<SpectralLine> rigid_rotor_spectrum(const double* abc, const SpectrumOptions& options,
                                                SpectrumEnd* end) {
   SpectrumEnd ending;
@@ -233,307 +586,18 @@ std::vector<SpectralLine> rigid_rotor_spectrum(const double* abc, const Spectrum
       options.distortion.reduction != Reduction::none) {
     throw Error(linear ? "a linear molecule takes the distortion constants D and H alone"
                        : "D and H are a linear molecule's distortion constants; this molecule "
-                         "takes Watson's");
+                         "is not linear and takes those of Watson's A or S reduction");
   }
   if (!std::isfinite(abc[1]) || (!linear && classify_rotor(abc) == RotorType::spherical_top)) {
     return {};  // a single atom, or a spherical top: no dipole, no lines
   }
-  const LevelWeights& weights = options.weights;
-  const double q = partition_function(abc, options.temperature, options.threads, options.pool,
-                                      options.interrupt, weights);
-  const double e0 = lowest_level(abc, weights);                       // MHz
-  const double kt = options.temperature / second_radiation_constant;  // cm-1
-  // With jmax_auto, the list goes on while the lines of each J may still
-  // come within auto_range of the strongest: until J is past the peak of
-  // the levels' populations, where each J's strongest line only weakens
-  // (its lowest level above twice kT, where exp(-E/kT) falls faster than
-  // the strengths and frequencies grow), and its lines, in any range, are
-  // all further below the strongest of the list than that.
-  const bool automatic = options.jmax == jmax_auto;
-  std::int32_t last = automatic ? spectrum_jmax_limit : options.jmax;
-  const double past_peak = 2.0 * kt * mhz_per_wavenumber;  // MHz
-  double envelope = -INFINITY;  // LGINT of the strongest line of this J, in any range
-  // The lines within the dynamic range of the strongest found so far; the
-  // weak are dropped whenever the list has doubled, so it never holds much
-  // more than twice the lines that are written.
-  std::vector<SpectralLine> found;
-  std::vector<WideLine> wide;
-  double strongest = -INFINITY;
-  std::size_t kept = 0;
-  const auto drop_weak = [&] {
-    std::erase_if(found,
-                  [&](const SpectralLine& l) { return l.lgint < strongest - dynamic_range; });
-    kept = found.size();
-  };
-  // The line between two levels, if it is one, on any thread: `envelope`
-  // takes its LGINT whatever its range, and `out` the line when it is in
-  // the range, fits the fields of a catalog line and is not below `floor`.
-  // Whether any pair of levels that a dipole component joins exists.
-  std::atomic<bool> joined{weights.uniform() || last == 0};
-  const auto make_line = [&](const RotorLevel& up, double e_up, const RotorLevel& low, double e_low,
-                             double strength, int axis, double floor, double& envelope_of,
-                             std::vector<SpectralLine>& out, std::vector<WideLine>& too_wide) {
-    // A level of weight 0 does not exist.
-    const double g_up = weights.of(up.j, up.ka, up.kc);
-    const double g_low = weights.of(low.j, low.ka, low.kc);
-    if (g_up == 0.0 || g_low == 0.0) {
-      return;
-    }
-    joined.store(true, std::memory_order_relaxed);
-    const double nu = e_up - e_low;
-    if (nu < lowest_frequency) {
-      return;
-    }
-    const double mu = options.dipole[axis];
-    const double elo = (e_low - e0) / mhz_per_wavenumber;
-    const double eup = (e_up - e0) / mhz_per_wavenumber;
-    const double intensity = intensity_constant * nu * strength * mu * mu * g_low *
-                             (std::exp(-elo / kt) - std::exp(-eup / kt)) / q;
-    if (!std::isfinite(intensity)) {
-      // A list without such a line would look complete; it is not.
-      throw Error("the intensity of a line " + std::to_string(up.j) + " <- " +
-                  std::to_string(low.j) + " is not a finite number");
-    }
-    if (!(intensity > 0.0)) {
-      return;
-    }
-    const double lgint = std::log10(intensity);
-    envelope_of = std::max(envelope_of, lgint);
-    if (nu < options.low || nu > options.high || lgint < floor) {
-      return;
-    }
-    // A line that a field of its catalog line cannot hold is never written,
-    // nor counted as the strongest, but counted, so the program can say so.
-    if (const std::optional<Field> field = wide_field(up, nu, elo, lgint)) {
-      too_wide.push_back({lgint, nu, elo, *field});
-      return;
-    }
-    const double gup = std::round((2 * up.j + 1) * g_up);
-    SpectralLine line;
-    line.frequency = nu;
-    line.lgint = lgint;
-    line.elo = elo;
-    line.gup = static_cast<std::int64_t>(gup);
-    line.upper = up;
-    line.lower = low;
-    line.axis = axis;
-    out.push_back(line);
-  };
-  // A line that make_line kept, taken into the list in J order. One below
-  // the dynamic range of the strongest so far never comes back, since the
-  // strongest only grows: so lines are dropped against it as they come, and
-  // a J worked on beside others may drop those below the strongest before
-  // them.
-  const auto accept = [&](const SpectralLine& line) {
-    strongest = std::max(strongest, line.lgint);
-    if (line.lgint < strongest - dynamic_range) {
-      return;
-    }
-    found.push_back(line);
-    if (found.size() >= 2 * kept + 4096) {
-      drop_weak();
-    }
-  };
-  // The distortion of the levels of J, taken in J order.
-  const auto note_distortion = [&](std::int32_t j, double share) {
-    if (share > distortion_warning && end->distorted_j < 0) {
-      end->distorted_j = j;
-    }
-    end->distorted_share = std::max(end->distorted_share, share);
-  };
-  // Whether J, whose lowest level is at `lowest` MHz and whose strongest
-  // line is `envelope`, ends an automatic list.
-  const auto weak_from = [&](double lowest) {
-    return automatic && lowest > past_peak && envelope < strongest - auto_range;
-  };
-  // A linear rotor's level J: B X - D X^2 + H X^3, X = J(J + 1).
-  const auto linear_level = [&](std::int32_t j) {
-    const double x = j * (j + 1.0);
-    if (options.distortion.rigid()) {
-      return abc[1] * x;
-    }
-    const double e =
-        abc[1] * x - options.distortion.dj / 1e3 * x * x + options.distortion.hj / 1e6 * x * x * x;
-    if (!std::isfinite(e) || (j > 0 && !(e > 0.0))) {
-      throw Error("the distortion constants are too large at J = " + std::to_string(j) +
-                  ": a level comes out at or below J = 0");
-    }
-    return e;
-  };
+  LineList list(abc, options, *end);
   if (linear) {
-    std::vector<SpectralLine> one;
-    for (std::int32_t j = 0; j < last; ++j) {
-      envelope = -INFINITY;
-      one.clear();
-      // A linear molecule's level J is J_0J, the prolate limit.
-      const RotorLevel low{j, 0, j};
-      const RotorLevel up{j + 1, 0, j + 1};
-      const double e_up = linear_level(j + 1);
-      if (!options.distortion.rigid()) {
-        const double rigid = abc[1] * (j + 1.0) * (j + 2.0);
-        note_distortion(j + 1, std::fabs(e_up - rigid) / rigid);
-      }
-      make_line(up, e_up, low, linear_level(j), j + 1.0, 0, -INFINITY, envelope, one, wide);
-      for (const SpectralLine& line : one) {
-        accept(line);
-      }
-      if (weak_from(abc[1] * j * (j + 1.0))) {
-        last = j + 1;
-      }
-    }
+    list.linear();
   } else {
-    // The lines of each J, on the threads of the pool, a J each, then taken
-    // in J order: the list is the one one thread makes, to the bit.
-    struct Harvest {
-      std::vector<SpectralLine> lines[2];  // Q lines within J, R lines to J + 1
-      std::vector<WideLine> wide[2];
-      double share = 0;  // of the distortion in the levels of J
-      double envelope[2] = {-INFINITY, -INFINITY};
-      double lowest_next = INFINITY;  // MHz, of J + 1
-      std::exception_ptr error;
-    };
-    struct Stopped {};  // another thread was interrupted
-    const int workers = thread_count(options.threads);
-    std::optional<WorkerPool> own;
-    WorkerPool* pool = nullptr;
-    int used = 1;
-    if (workers > 1) {
-      pool = options.pool != nullptr ? options.pool : &own.emplace(workers);
-      used = pool->reserve(workers);
-    }
-    std::vector<Harvest> batch(static_cast<std::size_t>(used));
-    std::atomic<bool> stopping{false};
-    // Q lines within J and, with `more`, R lines to J + 1 (P lines are R
-    // lines the other way round).
-    const auto harvest = [&](std::int32_t j, bool more, double floor, const Interrupt& interrupt,
-                             Harvest& h) {
-      const LevelsOfJ current = rotor_levels(abc, j, true, options.distortion);
-      if (!options.distortion.rigid()) {
-        h.share = distortion_share(current, rotor_levels(abc, j, false));
-      }
-      LevelsOfJ next;
-      if (more) {
-        next = rotor_levels(abc, j + 1, true, options.distortion);
-        h.lowest_next = *std::min_element(next.energy.begin(), next.energy.end());
-      }
-      for (int pair = 0; pair < (more ? 2 : 1); ++pair) {
-        const LevelsOfJ& upper = pair == 0 ? current : next;
-        const std::vector<std::vector<double>> s = line_strengths(current, upper, interrupt);
-        const int n = 2 * j + 1;
-        const int n2 = 2 * upper.j + 1;
-        for (int i = 0; i < n; ++i) {
-          const RotorLevel x = level_label(j, i);
-          for (int i2 = pair == 0 ? i + 1 : 0; i2 < n2; ++i2) {
-            const RotorLevel y = level_label(upper.j, i2);
-            const int axis = axis_of(x, y);
-            if (axis < 0 || options.dipole[axis] == 0.0) {
-              continue;
-            }
-            const double strength =
-                s[static_cast<std::size_t>(axis)][static_cast<std::size_t>(i + i2 * n)];
-            const double ex = current.energy[static_cast<std::size_t>(i)];
-            const double ey = upper.energy[static_cast<std::size_t>(i2)];
-            auto& into = h.lines[pair];
-            auto& wide_into = h.wide[pair];
-            if (ey >= ex) {
-              make_line(y, ey, x, ex, strength, axis, floor, h.envelope[pair], into, wide_into);
-            } else {
-              make_line(x, ex, y, ey, strength, axis, floor, h.envelope[pair], into, wide_into);
-            }
-          }
-        }
-      }
-    };
-    for (std::int32_t first = 0; first <= last; first += used) {
-      check_interrupt(options.interrupt);
-      const double floor = strongest - dynamic_range;
-      const int count = static_cast<int>(std::min<std::int32_t>(used, last - first + 1));
-      const std::int32_t last_now = last;
-      const auto job = [&](int t) {
-        Harvest& h = batch[static_cast<std::size_t>(t)];
-        h = Harvest{};
-        // The calling thread, thread 0, looks for an interrupt and tells
-        // the others, which stop at their next block.
-        const Interrupt check = [&, t] {
-          if (t == 0) {
-            try {
-              check_interrupt(options.interrupt);
-            } catch (...) {
-              stopping = true;
-              throw;
-            }
-          } else if (stopping) {
-            throw Stopped{};
-          }
-        };
-        try {
-          const std::int32_t j = first + t;
-          harvest(j, j < last_now, floor, check, h);
-        } catch (const Stopped&) {
-        } catch (...) {
-          h.error = std::current_exception();
-        }
-      };
-      if (pool != nullptr && count > 1) {
-        pool->run(count, job);
-      } else {
-        job(0);
-      }
-      for (int t = 0; t < count; ++t) {
-        const Harvest& h = batch[static_cast<std::size_t>(t)];
-        if (h.error) {
-          std::rethrow_exception(h.error);
-        }
-        const std::int32_t j = first + t;
-        // An automatic list that ended just now takes only the Q lines of
-        // its last J.
-        const bool more = j < last;
-        note_distortion(j, h.share);
-        for (int pair = 0; pair < (more ? 2 : 1); ++pair) {
-          for (const SpectralLine& line : h.lines[pair]) {
-            accept(line);
-          }
-          wide.insert(wide.end(), h.wide[pair].begin(), h.wide[pair].end());
-        }
-        envelope = more ? std::max(h.envelope[0], h.envelope[1]) : h.envelope[0];
-        // The lines just taken reach J + 1: if they are weak, J + 1 is the
-        // last, for the lines within it.
-        if (more && weak_from(h.lowest_next)) {
-          last = j + 1;
-        }
-        if (j >= last) {
-          break;
-        }
-      }
-    }
+    list.asymmetric();
   }
-  if (!joined) {
-    // The spin statistics leave no level at one end of every transition.
-    throw Error(
-        "no line: every transition the dipole allows joins a level that the nuclear "
-        "spin statistics forbid");
-  }
-  drop_weak();
-  count_wide(wide, strongest - dynamic_range, *end);
-  // A list with no line at all in its range did not end among strong lines.
-  end->capped = automatic && last == spectrum_jmax_limit && strongest > -INFINITY &&
-                envelope >= strongest - auto_range;
-  // Lines beyond the J the fields hold are not in the list, which ends at
-  // that J.
-  last = end->wide_j > 0 ? std::min(last, catalog_j_max) : last;
-  end->jmax = last;
-  for (const SpectralLine& l : found) {
-    if (l.upper.j == last || l.lower.j == last) {
-      end->edge = std::max(end->edge, l.lgint - strongest);
-    }
-  }
-  const auto key = [](const SpectralLine& l) {
-    return std::tuple(l.frequency, l.upper.j, l.upper.ka, l.upper.kc, l.lower.j, l.lower.ka,
-                      l.lower.kc);
-  };
-  std::sort(found.begin(), found.end(),
-            [&](const SpectralLine& x, const SpectralLine& y) { return key(x) < key(y); });
-  return found;
+  return list.finish();
 }
 
 }  // namespace rotor
