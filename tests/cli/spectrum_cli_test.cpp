@@ -444,3 +444,45 @@ TEST(SpectrumCli, SpcatFilesCarryTheList) {
 }
 
 }  // namespace
+
+namespace {
+
+// Water with one O-H bond 0.001 angstrom longer keeps its C2 within the
+// tolerance, and its list is the symmetric molecule's: b-type lines only,
+// with ortho and para weights on the b axis (1_01 GUP 9, 1_11 GUP 3), even
+// for a dipole given in the file's axes with a component along a. Without
+// the symmetry, that component gives a-type lines.
+TEST(SpectrumCli, AGeometryAHairOffItsSymmetryGetsTheSymmetricList) {
+  const ScratchDir dir;
+  const std::string off = dir.write("off.xyz",
+                                    "3\nwater, one bond 0.001 longer\n"
+                                    "O 0 0 0.118941\nH 0 0.756981 -0.475764\n"
+                                    "H 0 -0.755981 -0.475764\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--spectrum", "--jmax", "4", off},
+        std::vector<std::string>{"--spectrum", "--jmax", "4", "--dipole-xyz", "0,0.1,1.8", off}}) {
+    const Outcome run = rotconst(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> lines = lines_of(run.out);
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines) {
+      const int ka_up = std::stoi(line.substr(57, 2));
+      const int ka_low = std::stoi(line.substr(69, 2));
+      EXPECT_EQ((ka_up - ka_low) % 2 != 0, true) << "b-type only: " << line;
+      if (line.substr(55, 6) == " 1 0 1" && line.substr(67, 6) == " 0 0 0") {
+        ADD_FAILURE() << "1_01 <- 0_00 is a-type: " << line;
+      }
+      if (line.substr(55, 6) == " 1 1 1" && line.substr(67, 6) == " 0 0 0") {
+        EXPECT_EQ(line.substr(41, 3), "  3") << line;
+      }
+      if (line.substr(55, 6) == " 2 1 2" && line.substr(67, 6) == " 1 0 1") {
+        EXPECT_EQ(line.substr(41, 3), " 15") << line;
+      }
+    }
+  }
+  const Outcome plain = rotconst(
+      {"--spectrum", "--jmax", "4", "--spin-weights", "none", "--dipole-xyz", "0,0.1,1.8", off});
+  EXPECT_THAT(plain.out, ::testing::HasSubstr(" 1 0 1       0 0 0"));
+}
+
+}  // namespace
