@@ -10,6 +10,7 @@
 #include "app/options.h"
 #include "rotor/elements.h"
 #include "rotor/error.h"
+#include "rotor/spectroscopy.h"
 #include "rotor/units.h"
 
 namespace app {
@@ -57,7 +58,7 @@ std::string empty_reason(const Frame& f, const SpectrumResult& r,
     return "no line: no dipole component along which a line can occur (a linear molecule's "
            "lines need one along a)";
   }
-  if (!r.linear && r.mhz[0] - r.mhz[2] <= 1e-9 * r.mhz[0]) {
+  if (!r.linear && rotor::classify_rotor(r.mhz) == rotor::RotorType::spherical_top) {
     return "no line: a spherical top has no dipole along which a line can occur";
   }
   if (r.gup_left_out > 0) {
