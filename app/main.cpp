@@ -1,4 +1,5 @@
 // rotconst: prints the rotational constants A B C of an XYZ geometry.
+#include <csignal>
 #include <cstdio>
 #include <new>
 
@@ -11,6 +12,10 @@
 #endif
 
 int main(int argc, char** argv) {
+  // Past a file-size limit a write fails with EFBIG, which the program
+  // reports and cleans up after, rather than dying of SIGXFSZ with a part of
+  // the file left.
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     const app::Options options = app::parse_options(argc, argv);
     switch (options.action) {

@@ -9,6 +9,7 @@
 #include "app/frame_printers.h"
 #include "app/geometry.h"
 #include "app/kraitchman.h"
+#include "app/output_file.h"
 #include "app/plot.h"
 #include "app/spcat_files.h"
 #include "app/spectrum_mode.h"
@@ -30,6 +31,72 @@ void print_constants(const Frame& f, rotor::Unit unit, std::FILE* out) {
   rotor::convert_rotc(rotc, rotc, unit);
   rotor::print_double_array(rotc, 3, out);
   std::fputc('\n', out);
+}
+
+// The list of the frame, printed, and SPCAT's files for it; SPCAT's check
+// of the weights, which needs no line, comes before the first.
+SpectrumResult spectrum_of_frame(const Frame& f, const Options& options, rotor::WorkerPool& pool,
+                                 std::FILE* out) {
+  // The partition function takes every CPU unless -j says otherwise.
+  rotor::SpectrumOptions settings = options.spectrum;
+  settings.threads = rotor::thread_count(options.threads, rotor::threads_all);
+  settings.pool = &pool;
+  SpectrumResult spectrum = make_spectrum(f, settings, options.geometry, options.range_given);
+  if (!options.spcat.empty()) {
+    check_spcat_weights(spectrum);
+  }
+  print_catalog(spectrum, out);
+  if (!options.spcat.empty()) {
+    write_spcat_files(options.spcat, options.file == "-" ? stdin_name : options.file, spectrum);
+  }
+  return spectrum;
+}
+
+// --plot's picture of the list.
+void draw_picture(const Options& options, const SpectrumResult& spectrum) {
+  const rotor::SpectrumOptions& s = options.spectrum;
+  Picture picture;
+  picture.name = options.file == "-" ? stdin_name : options.file;
+  char settings[256];
+  const char* source = spectrum.from_title                                  ? " (the file's)"
+                       : spectrum.source == rotor::DipoleSource::input_axes ? " (from --dipole-xyz)"
+                       : spectrum.source == rotor::DipoleSource::symmetry   ? " (by symmetry)"
+                                                                            : "";
+  std::snprintf(settings, sizeof settings, ", %g K, dipole %g, %g, %g D along a, b, c%s",
+                s.temperature, spectrum.dipole[0], spectrum.dipole[1], spectrum.dipole[2], source);
+  picture.settings = settings;
+  picture.log_scale = options.plot_log;
+  if (options.range_given) {
+    picture.low = s.low;
+    picture.high = s.high;
+  }
+  for (int g = 0; g < 3; ++g) {
+    picture.types[g] = spectrum.dipole[g] != 0.0;
+  }
+  picture.linear = spectrum.linear;
+  if (spectrum.lines.empty()) {
+    std::fprintf(stderr, "rotconst: no lines to draw: '%s' shows none\n",
+                 rotor::escape(options.plot).c_str());
+  }
+  write_spectrum_svg(options.plot, spectrum.lines, picture);
+}
+
+// What would keep the files of --spcat and --plot from being written, found
+// before the first line of the list. A directory not there is a mistake of
+// the command line, as --spcat's is found to be when it is read.
+void check_output_files(const Options& options) {
+  if (!options.plot.empty()) {
+    const std::string fault = output_path_fault(options.plot);
+    if (!fault.empty()) {
+      throw UsageError{"--plot " + fault + ", " + rotor::quote(options.plot)};
+    }
+    check_output_path(options.plot);
+  }
+  if (!options.spcat.empty()) {
+    for (const char* ext : {".par", ".var", ".int"}) {
+      check_output_path(options.spcat + ext);
+    }
+  }
 }
 
 }  // namespace
@@ -63,22 +130,9 @@ int run_constants(const Options& options) {
         }
         print_report(f, out);
         break;
-      case Options::Mode::spectrum: {
-        // The partition function takes every CPU unless -j says otherwise.
-        rotor::SpectrumOptions settings = options.spectrum;
-        settings.threads = rotor::thread_count(options.threads, rotor::threads_all);
-        settings.pool = &pool;
-        spectrum = make_spectrum(f, settings, options.geometry, options.range_given);
-        print_catalog(spectrum, out);
-        if (!options.spcat.empty()) {
-          if (spectrum.lines.empty()) {
-            throw rotor::Error("no line to write SPCAT's files for");
-          }
-          write_spcat_files(options.spcat, options.file == "-" ? stdin_name : options.file,
-                            spectrum);
-        }
+      case Options::Mode::spectrum:
+        spectrum = spectrum_of_frame(f, options, pool, out);
         break;
-      }
       case Options::Mode::partition: {
         rotor::SpectrumOptions settings = options.spectrum;
         settings.threads = rotor::thread_count(options.threads, rotor::threads_all);
@@ -97,6 +151,7 @@ int run_constants(const Options& options) {
         break;
     }
   };
+  check_output_files(options);
   rotor::FrameOptions frames;
   frames.natoms = options.natoms;
   frames.ndim = ndim;
@@ -124,35 +179,7 @@ int run_constants(const Options& options) {
     return status;
   }
   // The picture comes after the list, which stays written if it fails.
-  const rotor::SpectrumOptions& s = options.spectrum;
-  Picture picture;
-  picture.name = options.file == "-" ? stdin_name : options.file;
-  char settings[256];
-  const char* source = spectrum.from_title                                  ? " (the file's)"
-                       : spectrum.source == rotor::DipoleSource::input_axes ? " (from --dipole-xyz)"
-                       : spectrum.source == rotor::DipoleSource::symmetry   ? " (by symmetry)"
-                                                                            : "";
-  std::snprintf(settings, sizeof settings, ", %g K, dipole %g, %g, %g D along a, b, c%s",
-                s.temperature, spectrum.dipole[0], spectrum.dipole[1], spectrum.dipole[2], source);
-  picture.settings = settings;
-  picture.log_scale = options.plot_log;
-  if (options.range_given) {
-    picture.low = s.low;
-    picture.high = s.high;
-  }
-  for (int g = 0; g < 3; ++g) {
-    picture.types[g] = spectrum.dipole[g] != 0.0;
-  }
-  picture.linear = spectrum.linear;
-  if (spectrum.lines.empty()) {
-    std::fprintf(stderr, "rotconst: no lines to draw: '%s' shows none\n",
-                 rotor::escape(options.plot).c_str());
-  }
-  if (!write_spectrum_svg(options.plot, spectrum.lines, picture)) {
-    std::fprintf(stderr, "rotconst: cannot write '%s': %s\n", rotor::escape(options.plot).c_str(),
-                 std::strerror(errno));
-    return exit_error;
-  }
+  draw_picture(options, spectrum);
   return 0;
 }
 

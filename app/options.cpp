@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/output_file.h"
 #include "rotor/error.h"
 
 namespace app {
@@ -224,17 +225,11 @@ void read_settings(const CommandLine& line, Options& options) {
         }
         break;
       case option_spcat: {
-        if (text.empty()) {
-          fail_usage("--spcat needs a file name", text);
-        }
-        // The files go beside BASE: its directory must be there.
-        const std::size_t slash = text.rfind('/');
-        const std::string dir = slash == std::string_view::npos ? "."
-                                : slash == 0                    ? "/"
-                                             : std::string(text.substr(0, slash));
-        struct stat info {};
-        if (::stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-          fail_usage("--spcat needs a directory that exists", text);
+        // The files go beside BASE, a name and not a directory: its
+        // directory must be there.
+        const std::string fault = output_path_fault(std::string(text));
+        if (!fault.empty()) {
+          fail_usage("--spcat " + fault, text);
         }
         options.spcat = std::string(text);
         break;

@@ -1,13 +1,12 @@
 #include "app/plot.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <memory>
 #include <string_view>
 #include <utility>
 
+#include "app/output_file.h"
 #include "rotor/error.h"
 
 namespace app {
@@ -278,19 +277,12 @@ std::string tick_label(double value, double step) {
   return text;
 }
 
-struct Closer {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 }  // namespace
 
-bool write_spectrum_svg(const std::string& path, const std::vector<rotor::SpectralLine>& lines,
+void write_spectrum_svg(const std::string& path, const std::vector<rotor::SpectralLine>& lines,
                         const Picture& picture) {
-  std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "w"));
-  if (!file) {
-    return false;
-  }
-  std::FILE* out = file.get();
+  OutputFile file(path);
+  std::FILE* out = file.stream();
   // The name gives way in its middle before the settings do.
   constexpr std::size_t longest_name = 48;
   std::fprintf(out,
@@ -410,11 +402,8 @@ bool write_spectrum_svg(const std::string& path, const std::vector<rotor::Spectr
                  y + 4, type_name[g]);
   }
   std::fputs("</svg>\n", out);
-  if (std::fflush(out) != 0 || std::ferror(out)) {
-    return false;
-  }
-  const int status = std::fclose(file.release());
-  return status == 0;
+  file.close();
+  file.commit();
 }
 
 }  // namespace app

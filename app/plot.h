@@ -25,9 +25,9 @@ struct Picture {
 // (log_scale) to LGINT above the weakest, coloured by type, the five
 // strongest labelled with their quantum numbers, with axes, a legend of the
 // types there can be and the title. An empty list has no axes. Every text
-// is escaped UTF-8, whatever the bytes of the name. False, with errno set,
-// if the file cannot be written.
-bool write_spectrum_svg(const std::string& path, const std::vector<rotor::SpectralLine>& lines,
+// is escaped UTF-8, whatever the bytes of the name. Throws rotor::Error if
+// the file cannot be written, and then leaves none.
+void write_spectrum_svg(const std::string& path, const std::vector<rotor::SpectralLine>& lines,
                         const Picture& picture);
 
 }  // namespace app

@@ -1,18 +1,19 @@
 #include "app/spcat_files.h"
 
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/output_file.h"
 #include "rotor/error.h"
+#include "rotor/units.h"
 
 namespace app {
 namespace {
@@ -116,27 +117,6 @@ SpinAxis spin_axis(const SpectrumResult& r) {
       "(a three-fold top, or a molecule of several C2 axes): no files are written");
 }
 
-// Writes `text` to a new file beside `path`, and gives its name.
-std::string write_beside(const std::string& path, const std::string& text) {
-  std::string name = path + ".XXXXXX";
-  std::vector<char> buffer(name.begin(), name.end());
-  buffer.push_back('\0');
-  const int fd = ::mkstemp(buffer.data());
-  if (fd < 0) {
-    throw rotor::Error("cannot write " + rotor::quote(path) + ": " + std::strerror(errno));
-  }
-  name = buffer.data();
-  std::FILE* f = ::fdopen(fd, "w");
-  bool ok = f != nullptr && std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  const int saved = errno;
-  ok = f != nullptr && std::fclose(f) == 0 && ok;
-  if (!ok) {
-    ::unlink(name.c_str());
-    throw rotor::Error("cannot write " + rotor::quote(path) + ": " + std::strerror(saved));
-  }
-  return name;
-}
-
 std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 std::string format(const char* pattern, ...) {
   char text[512];
@@ -147,23 +127,93 @@ std::string format(const char* pattern, ...) {
   return text;
 }
 
-}  // namespace
+// A number to every digit that tells it from its neighbours, since
+// SPCAT keeps a line by comparing its LGINT with the cut as written.
+std::string shortest(double value) {
+  char text[400];  // the longest fixed notation of a double
+  const std::to_chars_result end =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+  return {text, end.ptr};
+}
 
-void write_spcat_files(const std::string& base, const std::string& input,
-                       const SpectrumResult& result) {
-  const SpinAxis spin = spin_axis(result);
+// Lines weaker than the strongest by more than this many decades are not
+// in the list (rigid_rotor_spectrum's dynamic range).
+constexpr double list_range = 10.0;
+
+// SPCAT's cuts for the list: STR0, STR1, and FQLIM in GHz.
+struct Cuts {
+  double str0 = 0;
+  double str1 = 0;
+  double fqlim = 0;
+};
+
+// What SPCAT compares with 10^STR0 / FQLIM (MHz) before it works out a
+// line's intensity, as log10: S mu^2 f, the line's intensity less its spin
+// weight (as divided), its frequency and (1 - e^-hv/kT) e^-E''/kT. A line
+// of weight g, frequency v and LGINT I passes the test when I - STR0 >=
+// log10(g v (1 - e^-hv/kT) e^-E''/kT / FQLIM), which holds whenever g = 1,
+// since v <= FQLIM.
+double strength_term(const rotor::SpectralLine& l, double divisor, double temperature) {
+  const double kt = temperature / rotor::second_radiation_constant;  // cm-1
+  const double emission = -std::expm1(-l.frequency / rotor::mhz_per_wavenumber / kt);
+  const double weight = static_cast<double>(l.gup) / (2.0 * l.upper.j + 1) / divisor;
+  return l.lgint - std::log10(weight * l.frequency * emission) + l.elo / kt / std::log(10.0);
+}
+
+Cuts spcat_cuts(const SpectrumResult& r) {
+  Cuts c;
+  c.str0 = r.strongest - list_range;
+  if (r.used.high < rotor::SpectrumOptions{}.high) {
+    // --range's top: SPCAT has no other way to leave out the lines above
+    // it. A line of spin weight g above 1 near it may then fail the S mu^2
+    // test, though above the cut by less than log10 g: water's and H2CO's
+    // 3 keep every difference within half a decade of the cut.
+    c.fqlim = r.used.high / 1e3;
+  } else {
+    // No line beyond the highest of the list passes the intensity cut, so
+    // the limit may be far above it: 1e7 GHz passes every line of weight
+    // times frequency up to 1e10 MHz, and more where a line needs it, with
+    // a tenth of a decade to spare.
+    constexpr double usual_fqlim = 1e7;  // GHz
+    constexpr double spare = 0.1;        // decades
+    double needed = -INFINITY;           // log10 of FQLIM in MHz
+    for (const rotor::SpectralLine& l : r.lines) {
+      needed = std::max(
+          needed, c.str0 - strength_term(l, static_cast<double>(r.divisor), r.used.temperature));
+    }
+    c.fqlim = std::max(usual_fqlim, std::pow(10.0, needed + spare) / 1e3);
+  }
+  // The cut that rises with v^2 five decades below STR0 at FQLIM, and
+  // further below it under FQLIM: more than SPCAT's 4 decades apart, so
+  // that it neither bites nor blends with STR0 anywhere a line can be.
+  constexpr double below = 5;  // decades
+  c.str1 = c.str0 - 2 * std::log10(c.fqlim / 300.0) - below;
+  return c;
+}
+
+// .par and .var: the title, NPAR NLINE NITR NXPAR THRESH ERRTST FRAC
+// CAL, the option line CHR SPIND NVIB KNMIN KNMAX IXX IAX WTPL WTMN VSYM
+// EWT DIAG, and the parameters.
+std::string par_text(const std::string& title, const SpectrumResult& result, const SpinAxis& spin) {
   const std::vector<Parameter> params = parameters(result);
   const rotor::Distortion& d = result.used.distortion;
-  const std::string title = "rotconst --spectrum of " + input + "\n";
-  // .par and .var: NPAR NLINE NITR NXPAR THRESH ERRTST FRAC CAL, then the
-  // option line CHR SPIND NVIB KNMIN KNMAX IXX IAX WTPL WTMN VSYM EWT DIAG.
   std::string par = title;
-  par += format("%4zu %4d %4d %4d %12.4E %12.4E %12.4E %13.10f\n", params.size(), 0, 0, 0, 0.0, 1e3,
-                1.0, 1.0);
+  // SPFIT reads up to 1000 lines of a .lin and fits them in up to 10
+  // iterations, and keeps a line up to 1e9 uncertainties off: computed
+  // constants differ from measured ones by a percent or two, which puts the
+  // lines of a first fit thousands of uncertainties away.
+  constexpr int most_lines = 1000;
+  constexpr int iterations = 10;
+  constexpr double kept_off = 1e9;
+  par += format("%4zu %4d %4d %4d %12.4E %12.4E %12.4E %13.10f\n", params.size(), most_lines,
+                iterations, 0, 0.0, kept_off, 1.0, 1.0);
   const char reduction = d.reduction == rotor::Reduction::s ? 's' : 'a';
   const int knmax = result.linear ? 0 : static_cast<int>(result.jmax);
-  par += format("%c %4d %4d %4d %4d %4d %4d %4g %4g %4d %4d %4d\n", reduction,
-                result.linear ? -1 : 1, 1, 0, knmax, 0, spin.axis, spin.even, spin.odd, 0, 0, 0);
+  // The weights as the catalog's GUP has them, divided.
+  const double divisor = static_cast<double>(result.divisor);
+  par +=
+      format("%c %4d %4d %4d %4d %4d %4d %4g %4g %4d %4d %4d\n", reduction, result.linear ? -1 : 1,
+             1, 0, knmax, 0, spin.axis, spin.even / divisor, spin.odd / divisor, 0, 0, 0);
   for (std::size_t i = 0; i < params.size(); ++i) {
     const Parameter& p = params[i];
     // An uncertainty of 1e10 MHz: free for SPFIT, of no weight to SPCAT.
@@ -174,37 +224,53 @@ void write_spcat_files(const std::string& base, const std::string& input,
     par += format(rotational ? "%13ld %23.15E %14.8E /%s\n" : "%13ld %23.12E %14.8E /%s\n", p.id,
                   p.value, 1e10, p.label);
   }
-  // .int: FLAGS TAG QROT FBGN FEND STR0 STR1 FQLIM TEMP, then the dipoles.
-  std::string intensities = title;
-  const double floor = std::floor((result.strongest - 10.0) * 1e4) / 1e4 - 1e-4;
-  const double fqlim = result.range_high_ghz;
-  intensities +=
-      format("%4d %7d %18.6f %4d %4d %10.4f %10.4f %14.6f %10.4f\n", 0, result.tag, result.q, 0,
-             static_cast<int>(result.jmax), floor, floor, fqlim, result.used.temperature);
+  return par;
+}
+
+// .int: the title, FLAGS TAG QROT FBGN FEND STR0 STR1 FQLIM TEMP, then the
+// dipoles. Q divided as the weights are, so the intensities stay.
+std::string int_text(const std::string& title, const SpectrumResult& result) {
+  const Cuts cuts = spcat_cuts(result);
+  std::string text = title;
+  text += format("%4d %7d %18.6f %4d %4d %10s %10s %14s %10.4f\n", 0, result.tag,
+                 result.q / static_cast<double>(result.divisor), 0, static_cast<int>(result.jmax),
+                 shortest(cuts.str0).c_str(), shortest(cuts.str1).c_str(),
+                 shortest(cuts.fqlim).c_str(), result.used.temperature);
   for (int g = 0; g < (result.linear ? 1 : 3); ++g) {
-    intensities += format("%4d %12.6f\n", g + 1, result.dipole[g]);
+    text += format("%4d %12.6f\n", g + 1, result.dipole[g]);
   }
+  return text;
+}
+
+}  // namespace
+
+void check_spcat_weights(const SpectrumResult& result) {
+  spin_axis(result);
+}
+
+void write_spcat_files(const std::string& base, const std::string& input,
+                       const SpectrumResult& result) {
+  const SpinAxis spin = spin_axis(result);
+  // A name's control bytes escaped, so that the title stays one line.
+  const std::string title = "rotconst --spectrum of " + rotor::escape(input) + "\n";
+  const std::string par = par_text(title, result, spin);
   const std::string exts[3] = {".par", ".var", ".int"};
-  const std::string texts[3] = {par, par, intensities};
-  std::vector<std::string> written;
-  try {
-    for (int k = 0; k < 3; ++k) {
-      written.push_back(write_beside(base + exts[k], texts[k]));
-    }
-  } catch (...) {
-    for (const std::string& w : written) {
-      ::unlink(w.c_str());
-    }
-    throw;
-  }
+  const std::string texts[3] = {par, par, int_text(title, result)};
+  std::vector<std::unique_ptr<OutputFile>> files;
   for (int k = 0; k < 3; ++k) {
-    if (std::rename(written[static_cast<std::size_t>(k)].c_str(), (base + exts[k]).c_str()) != 0) {
-      const int saved = errno;
-      for (int r = 0; r < 3; ++r) {
-        ::unlink((r < k ? base + exts[r] : written[static_cast<std::size_t>(r)]).c_str());
+    files.push_back(std::make_unique<OutputFile>(base + exts[k]));
+    std::fputs(texts[k].c_str(), files.back()->stream());
+    files.back()->close();
+  }
+  // All three complete: into place, or, should one not go, none.
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    try {
+      files[k]->commit();
+    } catch (const rotor::Error&) {
+      for (std::size_t r = 0; r < k; ++r) {
+        ::unlink(files[r]->path().c_str());
       }
-      throw rotor::Error("cannot write " + rotor::quote(base + exts[k]) + ": " +
-                         std::strerror(saved));
+      throw;
     }
   }
 }

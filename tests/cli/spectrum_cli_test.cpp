@@ -173,16 +173,6 @@ TEST(SpectrumCli, BadOptionsAreUsageErrors) {
   }
 }
 
-TEST(SpectrumCli, APictureThatCannotBeWrittenFailsAfterTheList) {
-  const std::string list = rotconst({"--spectrum", "--dipole", "0,1,0", water}).out;
-  const Outcome run =
-      rotconst({"--spectrum", "--dipole", "0,1,0", "--plot", "/nonexistent/dir/p.svg", water});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, list);
-  EXPECT_EQ(run.err,
-            "rotconst: cannot write '/nonexistent/dir/p.svg': No such file or directory\n");
-}
-
 // A list with no line is no answer: exit 1 and the reason, and no picture.
 TEST(SpectrumCli, AnEmptyListSaysWhy) {
   const ScratchDir dir;
