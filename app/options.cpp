@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -234,12 +236,17 @@ void read_settings(const CommandLine& line, Options& options) {
         options.spcat = std::string(text);
         break;
       }
-      case option_spin_weights:
-        if (text != "auto" && text != "none") {
+      case option_spin_weights: {
+        // In any case, as units are.
+        std::string lower(text);
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (lower != "auto" && lower != "none") {
           fail_usage("spin weights must be auto or none", text);
         }
-        options.geometry.spin_weights = text == "auto";
+        options.geometry.spin_weights = lower == "auto";
         break;
+      }
       case option_temperature: {
         const std::optional<double> t = finite_number(text);
         spectrum.temperature = t.value_or(rotor::default_temperature);
