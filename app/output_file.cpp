@@ -31,7 +31,7 @@ bool is_directory(const std::string& path) {
 }
 
 // Creates a file of a name of its own beside `path`: hidden, the target's
-// name and six letters, so that it shows as the target's and no other
+// name (or its start) and six letters, so that it shows as the target's and no other
 // program's. Opened as open(..., 0666) opens it, unlike mkstemp's 0600, so
 // that the umask and a default ACL decide its mode. Returns the descriptor,
 // or -1 with errno.
@@ -41,7 +41,10 @@ int create_beside(const std::string& path, std::string& name) {
   constexpr unsigned long long count = sizeof letters - 1;
   const std::size_t slash = path.rfind('/');
   const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-  const std::string prefix = path.substr(0, start) + "." + path.substr(start) + ".";
+  // At most 200 bytes of the name, so that a name near NAME_MAX (255)
+  // still has a temporary.
+  constexpr std::size_t most = 200;
+  const std::string prefix = path.substr(0, start) + "." + path.substr(start, most) + ".";
   // Another process may hold a name: a few tries with other letters.
   constexpr int tries = 100;
   for (int t = 0; t < tries; ++t) {
