@@ -316,6 +316,12 @@ void LineList::make_line(const RotorLevel& up, double e_up, const RotorLevel& lo
     return;
   }
   joined_.store(true, std::memory_order_relaxed);
+  // The dipole leaves the nuclear spins as they are, so a line joins levels
+  // of one spin species, of one weight: a component the symmetry forbids,
+  // given all the same, joins species that no line joins.
+  if (g_up != g_low) {
+    return;
+  }
   const double nu = e_up - e_low;
   if (nu < lowest_frequency) {
     return;

@@ -476,3 +476,23 @@ TEST(SpectrumCli, AGeometryAHairOffItsSymmetryGetsTheSymmetricList) {
 }
 
 }  // namespace
+
+namespace {
+
+// A dipole component the symmetry forbids joins levels of different spin
+// species, which no line joins: H2CO's C2 is along a, its ortho levels
+// have Ka odd, and a b-type line changes the parity of Ka. Given along b
+// as well, the list is the a-type one.
+TEST(SpectrumCli, AForbiddenComponentJoinsNoSpinSpecies) {
+  const ScratchDir dir;
+  const std::string h2co = dir.write("h2co.xyz",
+                                     "4\nformaldehyde\nC 0 0 0\nO 0 0 1.205\n"
+                                     "H 0 0.943 -0.587\nH 0 -0.943 -0.587\n");
+  const Outcome a = rotconst({"--spectrum", "--jmax", "10", "--dipole", "1,0,0", h2co});
+  const Outcome ab = rotconst({"--spectrum", "--jmax", "10", "--dipole", "1,0.5,0", h2co});
+  ASSERT_EQ(a.status, 0) << a.err;
+  EXPECT_NE(a.out, "");
+  EXPECT_EQ(ab.out, a.out);
+}
+
+}  // namespace
