@@ -74,10 +74,6 @@ void draw_picture(const Options& options, const SpectrumResult& spectrum) {
     picture.types[g] = spectrum.dipole[g] != 0.0;
   }
   picture.linear = spectrum.linear;
-  if (spectrum.lines.empty()) {
-    std::fprintf(stderr, "rotconst: no lines to draw: '%s' shows none\n",
-                 rotor::escape(options.plot).c_str());
-  }
   write_spectrum_svg(options.plot, spectrum.lines, picture);
 }
 

@@ -1,7 +1,6 @@
 #include "app/options.h"
 
 #include <getopt.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>

@@ -156,13 +156,9 @@ SpectrumResult make_spectrum(const Frame& f, const rotor::SpectrumOptions& given
     throw rotor::Error(empty_reason(f, result, given, range_given));
   }
   result.strongest = -INFINITY;
-  double highest = 0;
   for (const rotor::SpectralLine& line : result.lines) {
     result.strongest = std::max(result.strongest, line.lgint);
-    highest = std::max(highest, line.frequency);
   }
-  // With no --range, just past the highest line, so the limit keeps them all.
-  result.range_high_ghz = given.high < 1e300 ? options.high / 1000 : highest / 1000 + 1e-3;
   result.q = rotor::partition_function(mhz, options.temperature, options.threads, options.pool,
                                        options.interrupt, options.weights);
   return result;

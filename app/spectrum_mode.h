@@ -19,15 +19,14 @@ struct SpectrumResult {
   rotor::DipoleSource source = rotor::DipoleSource::given;
   bool from_title = false;  // the dipole was the title's dipole=
   // What SPCAT needs to make the same list: the settings used (weights,
-  // distortion, temperature), the constants in MHz, the highest J, Q, the
-  // tag, the LGINT of the strongest line and the highest frequency in GHz.
+  // distortion, temperature, range), the constants in MHz, the highest J,
+  // Q, the tag and the LGINT of the strongest line.
   rotor::SpectrumOptions used;
   double mhz[3] = {0, 0, 0};
   std::int32_t jmax = 0;
   double q = 0;
   std::int32_t tag = 0;
   double strongest = 0;
-  double range_high_ghz = 0;
   rotor::SpectrumEnd end;  // how the list ended
   // The weights, and Q with them, are divided by this in the catalog's
   // GUP (and SPCAT's files), so that GUP fits its field; `q` is undivided.
