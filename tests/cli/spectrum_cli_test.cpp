@@ -475,10 +475,6 @@ TEST(SpectrumCli, AGeometryAHairOffItsSymmetryGetsTheSymmetricList) {
   EXPECT_THAT(plain.out, ::testing::HasSubstr(" 1 0 1       0 0 0"));
 }
 
-}  // namespace
-
-namespace {
-
 // A dipole component the symmetry forbids joins levels of different spin
 // species, which no line joins: H2CO's C2 is along a, its ortho levels
 // have Ka odd, and a b-type line changes the parity of Ka. Given along b
