@@ -2,7 +2,9 @@
 // symmetry rotations of the geometry and the spins of the nuclei they move.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "rotor/symmetry.h"
@@ -70,6 +72,12 @@ class LevelWeights {
     double angle = 0;  // the rotation's about the top axis; the C2 axis's from the reference
     double spin = 1;   // chi_spin(R) eps(R)
   };
+  // The term of rotation r, of spin character `spin`, for a group of kind_;
+  // the first C2 across a symmetric top's axis becomes the `reference` the
+  // angles of the others are measured from.
+  Term term_of(const SymmetryRotation& r, double spin,
+               std::optional<std::array<double, 3>>& reference) const;
+
   Kind kind_ = Kind::uniform;
   std::vector<Term> terms_;
   double order_ = 1;

@@ -2,6 +2,7 @@
 // rotational characters of the levels taken from their labels.
 #include "rotor/spin_weights.h"
 
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <numeric>
@@ -41,23 +42,22 @@ std::optional<int> twice_spin(double mass) {
   return static_cast<int>(std::lround(2 * spin));
 }
 
-}  // namespace
-
-LevelWeights::LevelWeights(const MoleculeSymmetry& symmetry, const double* masses,
-                           std::int32_t natoms) {
-  const std::vector<SymmetryRotation>& group = symmetry.rotations;
-  if (group.size() <= 1) {
-    return;
-  }
-  const auto n = static_cast<std::size_t>(natoms);
+// Whether a rotation of the group moves each of the n atoms.
+std::vector<bool> moved_atoms(const std::vector<SymmetryRotation>& group, std::size_t n) {
   std::vector<bool> moved(n, false);
   for (const SymmetryRotation& r : group) {
     for (std::size_t k = 0; k < n; ++k) {
       moved[k] = moved[k] || r.image[k] != static_cast<std::int32_t>(k);
     }
   }
-  std::vector<int> spins(n, 0);
-  for (std::size_t k = 0; k < n; ++k) {
+  return moved;
+}
+
+// 2I of the nucleus of each moved atom, 0 for the others. Throws Error for
+// a moved atom whose nuclide has no spin in the table.
+std::vector<int> moved_spins(const std::vector<bool>& moved, const double* masses) {
+  std::vector<int> spins(moved.size(), 0);
+  for (std::size_t k = 0; k < moved.size(); ++k) {
     if (!moved[k]) {
       continue;
     }
@@ -72,12 +72,74 @@ LevelWeights::LevelWeights(const MoleculeSymmetry& symmetry, const double* masse
     }
     spins[k] = *spin;
   }
-  order_ = static_cast<double>(group.size());
-  // The kind of top the group makes, and the axis of its rotations.
+  return spins;
+}
+
+// chi_spin(R) eps(R), over the cycles of R's permutation of the moved
+// nuclei: 2I + 1 for each cycle, and -1 for each even-length cycle of
+// fermions.
+double spin_character(const SymmetryRotation& r, const std::vector<bool>& moved,
+                      const std::vector<int>& spins) {
+  double character = 1;
+  std::vector<bool> seen(moved.size(), false);
+  for (std::size_t k = 0; k < moved.size(); ++k) {
+    if (!moved[k] || seen[k]) {
+      continue;
+    }
+    std::size_t length = 0;
+    for (std::size_t i = k; !seen[i]; i = static_cast<std::size_t>(r.image[i])) {
+      seen[i] = true;
+      ++length;
+    }
+    character *= spins[k] + 1;
+    if (spins[k] % 2 == 1 && length % 2 == 0) {
+      character = -character;
+    }
+  }
+  return character;
+}
+
+// The principal axis (0, 1, 2: a, b, c) that `axis` lies along, or -1.
+int principal_along(const double* axis) {
+  int along = -1;
+  for (int g = 0; g < 3; ++g) {
+    along = std::fabs(axis[g]) > 1 - parallel_slack ? g : along;
+  }
+  return along;
+}
+
+// The principal axis nearest to `axis`.
+int nearest_principal(const double* axis) {
+  int along = 0;
+  for (int g = 1; g < 3; ++g) {
+    along = std::fabs(axis[g]) > std::fabs(axis[along]) ? g : along;
+  }
+  return along;
+}
+
+// The axis of a top whose rotations are only half turns, one of them
+// across a principal axis in a plane of equal moments: the principal axis
+// it is across, 0 (a) or 2 (c); 2, as the other tops, when none is.
+int axis_across_a_half_turn(const std::vector<SymmetryRotation>& group) {
+  for (const SymmetryRotation& r : group) {
+    double angle = 0;
+    double axis[3];
+    rotation_axis(r, angle, axis);
+    if (angle >= angle_slack && std::fabs(axis[0]) < 1 - parallel_slack &&
+        std::fabs(axis[1]) < 1 - parallel_slack && std::fabs(axis[2]) < 1 - parallel_slack) {
+      return std::fabs(axis[0]) <= std::fabs(axis[2]) ? 0 : 2;
+    }
+  }
+  return 2;
+}
+
+// The axis of the symmetric top the group makes, 0 (a, prolate) or 2 (c,
+// oblate): that of its first rotation other than a half turn, else the one
+// a half turn is across. None when every rotation is a half turn about a
+// principal axis, as an asymmetric top's are.
+std::optional<int> top_axis(const std::vector<SymmetryRotation>& group) {
   bool principal_only = true;
-  int top = -1;
-  double reference[3] = {0, 0, 0};
-  bool has_reference = false;
+  std::optional<int> top;
   for (const SymmetryRotation& r : group) {
     double angle = 0;
     double axis[3];
@@ -86,113 +148,103 @@ LevelWeights::LevelWeights(const MoleculeSymmetry& symmetry, const double* masse
       continue;
     }
     const bool half_turn = angle > std::numbers::pi - angle_slack;
-    int along = -1;
-    for (int g = 0; g < 3; ++g) {
-      along = std::fabs(axis[g]) > 1 - parallel_slack ? g : along;
-    }
-    if (!half_turn || along < 0) {
+    if (!half_turn || principal_along(axis) < 0) {
       principal_only = false;
     }
-    if (!half_turn && top < 0) {
+    if (!half_turn && !top) {
       top = std::fabs(axis[0]) >= std::fabs(axis[2]) ? 0 : 2;
     }
   }
+  if (principal_only) {
+    return std::nullopt;
+  }
+  return top ? *top : axis_across_a_half_turn(group);
+}
+
+// The angle about a top's axis z from the `reference` C2 across it to the C2
+// about `axis`, in the top's frame: x the reference's direction (b of a
+// prolate top, a of an oblate one, turned onto it), y = z x x.
+double angle_across(const double* axis, const std::array<double, 3>& reference, bool prolate) {
+  const auto x = static_cast<std::size_t>(prolate ? 1 : 0);
+  const auto y = static_cast<std::size_t>(prolate ? 2 : 1);
+  const double u = axis[x] * reference[x] + axis[y] * reference[y];
+  const double v = axis[x] * reference[y] - axis[y] * reference[x];
+  return std::atan2(v, u);
+}
+
+}  // namespace
+
+LevelWeights::LevelWeights(const MoleculeSymmetry& symmetry, const double* masses,
+                           std::int32_t natoms) {
+  const std::vector<SymmetryRotation>& group = symmetry.rotations;
+  if (group.size() <= 1) {
+    return;
+  }
+  const std::vector<bool> moved = moved_atoms(group, static_cast<std::size_t>(natoms));
+  const std::vector<int> spins = moved_spins(moved, masses);
+  order_ = static_cast<double>(group.size());
+  const std::optional<int> top = top_axis(group);
   if (symmetry.linear) {
     kind_ = Kind::linear;
   } else if (symmetry.spherical) {
     kind_ = Kind::spherical;
-  } else if (principal_only) {
+  } else if (!top) {
     kind_ = Kind::asymmetric;
   } else {
-    if (top < 0) {
-      // Only half turns, one of them across a principal axis in a plane of
-      // equal moments: the top's axis is the one it is across.
-      for (const SymmetryRotation& r : group) {
-        double angle = 0;
-        double axis[3];
-        rotation_axis(r, angle, axis);
-        if (angle >= angle_slack && std::fabs(axis[0]) < 1 - parallel_slack &&
-            std::fabs(axis[1]) < 1 - parallel_slack && std::fabs(axis[2]) < 1 - parallel_slack) {
-          top = std::fabs(axis[0]) <= std::fabs(axis[2]) ? 0 : 2;
-          break;
-        }
-      }
-    }
-    kind_ = top == 0 ? Kind::prolate : Kind::oblate;
+    kind_ = *top == 0 ? Kind::prolate : Kind::oblate;
   }
+  std::optional<std::array<double, 3>> reference;
   for (const SymmetryRotation& r : group) {
-    Term term;
-    // chi_spin and eps over the cycles of the moved nuclei.
-    std::vector<bool> seen(n, false);
-    for (std::size_t k = 0; k < n; ++k) {
-      if (!moved[k] || seen[k]) {
-        continue;
-      }
-      std::size_t length = 0;
-      for (std::size_t i = k; !seen[i]; i = static_cast<std::size_t>(r.image[i])) {
-        seen[i] = true;
-        ++length;
-      }
-      term.spin *= spins[k] + 1;
-      if (spins[k] % 2 == 1 && length % 2 == 0) {
-        term.spin = -term.spin;
-      }
-    }
-    double angle = 0;
-    double axis[3];
-    rotation_axis(r, angle, axis);
-    term.turn = angle;
-    if (angle < angle_slack) {
-      if (std::fabs(term.spin) > largest_spin_states) {
-        throw Error("the moved nuclei have more spin states than a weight can hold exactly");
-      }
-      terms_.push_back(term);
-      continue;
-    }
-    switch (kind_) {
-      case Kind::uniform:
-        break;
-      case Kind::linear:
-        term.type = Type::across;
-        break;
-      case Kind::spherical:
-        term.type = Type::axial;
-        term.angle = angle;
-        break;
-      case Kind::asymmetric: {
-        int along = 0;
-        for (int g = 1; g < 3; ++g) {
-          along = std::fabs(axis[g]) > std::fabs(axis[along]) ? g : along;
-        }
-        term.type = along == 0 ? Type::c2_a : along == 1 ? Type::c2_b : Type::c2_c;
-        break;
-      }
-      case Kind::prolate:
-      case Kind::oblate: {
-        // In the top's frame: z its axis, x the reference across it (b of
-        // a prolate top, a of an oblate one, turned onto the first C2
-        // across), y = z x x.
-        const int z = kind_ == Kind::prolate ? 0 : 2;
-        if (std::fabs(axis[z]) > 1 - parallel_slack) {
-          term.type = Type::axial;
-          term.angle = angle;
-          break;
-        }
-        term.type = Type::across;
-        if (!has_reference) {
-          std::copy(axis, axis + 3, reference);
-          has_reference = true;
-        }
-        const int x = kind_ == Kind::prolate ? 1 : 0;
-        const int y = kind_ == Kind::prolate ? 2 : 1;
-        const double u = axis[x] * reference[x] + axis[y] * reference[y];
-        const double v = axis[x] * reference[y] - axis[y] * reference[x];
-        term.angle = std::atan2(v, u);
-        break;
-      }
+    const Term term = term_of(r, spin_character(r, moved, spins), reference);
+    if (term.turn < angle_slack && std::fabs(term.spin) > largest_spin_states) {
+      throw Error("the moved nuclei have more spin states than a weight can hold exactly");
     }
     terms_.push_back(term);
   }
+}
+
+LevelWeights::Term LevelWeights::term_of(const SymmetryRotation& r, double spin,
+                                         std::optional<std::array<double, 3>>& reference) const {
+  Term term;
+  term.spin = spin;
+  double axis[3];
+  rotation_axis(r, term.turn, axis);
+  if (term.turn < angle_slack) {
+    return term;
+  }
+  switch (kind_) {
+    case Kind::uniform:
+      break;
+    case Kind::linear:
+      term.type = Type::across;
+      break;
+    case Kind::spherical:
+      term.type = Type::axial;
+      term.angle = term.turn;
+      break;
+    case Kind::asymmetric: {
+      const int along = nearest_principal(axis);
+      term.type = along == 0 ? Type::c2_a : along == 1 ? Type::c2_b : Type::c2_c;
+      break;
+    }
+    case Kind::prolate:
+    case Kind::oblate: {
+      const bool prolate = kind_ == Kind::prolate;
+      if (std::fabs(axis[prolate ? 0 : 2]) > 1 - parallel_slack) {
+        term.type = Type::axial;
+        term.angle = term.turn;
+        break;
+      }
+      // The first C2 across the top's axis is the reference of the others.
+      term.type = Type::across;
+      if (!reference) {
+        reference = std::array<double, 3>{axis[0], axis[1], axis[2]};
+      }
+      term.angle = angle_across(axis, *reference, prolate);
+      break;
+    }
+  }
+  return term;
 }
 
 double LevelWeights::of(std::int32_t j, std::int32_t ka, std::int32_t kc) const {
