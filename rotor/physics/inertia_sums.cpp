@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
-#include <optional>
 #include <vector>
 
 #include "rotor/inertia.h"
 #include "rotor/threads.h"
+#include "rotor/threads/jobs.h"
 
 namespace rotor::detail {
 namespace {
@@ -117,14 +117,9 @@ Sums by_blocks(std::int32_t natoms, int threads, WorkerPool* pool, const SumBloc
   const auto workers =
       threads == 1 ? 1
                    : static_cast<int>(std::min<std::int64_t>(thread_count(threads), blocks / 2));
-  if (workers > 1) {
-    std::optional<WorkerPool> own;
-    WorkerPool& threads_of = pool != nullptr ? *pool : own.emplace(workers);
-    const int n = threads_of.reserve(workers);
-    threads_of.run(n, [&](int t) { run(blocks * t / n, blocks * (t + 1) / n); });
-  } else {
-    run(0, blocks);
-  }
+  PoolLease lease(pool, workers);
+  const int n = lease.threads();
+  lease.run([&](int t) { run(blocks * t / n, blocks * (t + 1) / n); });
   Sums total = partial[0];
   for (std::size_t b = 1; b < partial.size(); ++b) {
     add(total, partial[b]);

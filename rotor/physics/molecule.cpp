@@ -1,7 +1,6 @@
 #include "rotor/molecule.h"
 
 #include <cmath>
-#include <optional>
 #include <string>
 
 #include "rotor/elements.h"
@@ -58,13 +57,6 @@ void check_atoms(const double* masses, const double* coords, std::int32_t natoms
 
 void rotational_constants(const double* masses, const double* coords, std::int32_t natoms,
                           double* rotc, int threads, WorkerPool* pool) {
-  // One pool for both sums, when they need one and none is lent.
-  std::optional<WorkerPool> own;
-  // The size first: counting the CPUs is a system call, and most frames
-  // are small.
-  if (natoms > detail::sum_block_atoms && pool == nullptr && thread_count(threads) > 1) {
-    pool = &own.emplace(thread_count(threads));
-  }
   if (natoms > detail::sum_block_atoms) {
     // Blocks about their own centroids, combined: what a reader that holds
     // no whole frame sums as it parses, to the bit.

@@ -53,7 +53,7 @@ bool LargeFrame::read(ThreadedRead& r) {
     view.constants = constants;
   }
   view.threads = r.threads();
-  view.pool = &r.pool;
+  view.pool = r.pool();
   r.work(view, r.sink);
   ++r.frames;
   return true;

@@ -34,10 +34,12 @@ constexpr std::uint64_t parallel_threshold = std::uint64_t{32} << 20;
 
 class ParallelFrames {
  public:
-  ParallelFrames(int fd, std::string_view name, std::uint64_t size, WorkerPool& pool, int threads,
+  // On `threads` threads of `lent`, or of a pool of its own when it is
+  // nullptr.
+  ParallelFrames(int fd, std::string_view name, std::uint64_t size, WorkerPool* lent, int threads,
                  const FrameOptions& options, const FrameWork& work, std::FILE* sink)
       // Everything after read_ is sized by the threads the pool could start.
-      : read_(fd, name, size, pool, threads, options, work, sink), pieces_(read_) {}
+      : read_(fd, name, size, lent, threads, options, work, sink), pieces_(read_) {}
 
   void run(std::uint64_t offset) {
     detail::ThreadedRead& r = read_;
@@ -178,9 +180,7 @@ void read_frames(int fd, const std::string& name, const FrameOptions& options,
           : thread_count(options.threads, size >= parallel_threshold ? threads_all : 1);
   if (threads > 1) {
     const off_t start = ::lseek(fd, 0, SEEK_CUR);
-    std::optional<WorkerPool> own;
-    WorkerPool& pool = options.pool != nullptr ? *options.pool : own.emplace(threads);
-    ParallelFrames frames(fd, name, size, pool, threads, options, work, sink);
+    ParallelFrames frames(fd, name, size, options.pool, threads, options, work, sink);
     frames.run(start < 0 ? 0 : static_cast<std::uint64_t>(start));
     return;
   }

@@ -1,15 +1,14 @@
 // The rotational partition function, summed over every level.
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <numbers>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "rotor/error.h"
 #include "rotor/spectrum.h"
 #include "rotor/threads.h"
+#include "rotor/threads/jobs.h"
 
 namespace rotor {
 namespace {
@@ -103,38 +102,22 @@ double summed(const double* abc, double kt, int threads, WorkerPool* pool,
   // logarithm, would not change for a thousand times that. With threads,
   // the shells of a batch of J are found at once and then added in J order,
   // so the sum has the same bits for any thread count.
-  int workers = thread_count(threads);
-  std::optional<WorkerPool> own;
-  if (workers > 1) {
-    WorkerPool& threads_of = pool != nullptr ? *pool : own.emplace(workers);
-    pool = &threads_of;
-    workers = threads_of.reserve(workers);
-  }
+  detail::PoolLease lease(pool, thread_count(threads));
+  const int workers = lease.threads();
   const std::int32_t batch = workers == 1 ? 1 : 8 * workers;
   std::vector<Shell> shells(static_cast<std::size_t>(batch));
+  detail::Failures failures(workers);
   double q = 0.0;
   for (std::int32_t first = 0;; first += batch) {
     check_interrupt(interrupt);
     if (workers == 1) {
       shells[0] = shell_of(abc, first, kt, linear, weights, e0);
     } else {
-      // A shell that cannot be computed leaves its error for after the
-      // batch, since a job of the pool must not throw.
-      std::vector<std::exception_ptr> errors(static_cast<std::size_t>(workers));
-      pool->run(workers, [&](int t) {
-        try {
-          for (std::int32_t k = t; k < batch; k += workers) {
-            shells[static_cast<std::size_t>(k)] = shell_of(abc, first + k, kt, linear, weights, e0);
-          }
-        } catch (...) {
-          errors[static_cast<std::size_t>(t)] = std::current_exception();
+      detail::on_all_threads(lease, failures, [&](int t) {
+        for (std::int32_t k = t; k < batch; k += workers) {
+          shells[static_cast<std::size_t>(k)] = shell_of(abc, first + k, kt, linear, weights, e0);
         }
       });
-      for (const std::exception_ptr& e : errors) {
-        if (e) {
-          std::rethrow_exception(e);
-        }
-      }
     }
     for (const Shell& shell : shells) {
       q += shell.sum;
