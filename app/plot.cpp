@@ -277,13 +277,13 @@ std::string tick_label(double value, double step) {
   return text;
 }
 
-}  // namespace
+// The plot area inside the margins.
+constexpr double plot_w = width - left - right;
+constexpr double plot_h = height - top - bottom;
 
-void write_spectrum_svg(const std::string& path, const std::vector<rotor::SpectralLine>& lines,
-                        const Picture& picture) {
-  OutputFile file(path);
-  std::FILE* out = file.stream();
-  // The name gives way in its middle before the settings do.
+// The head of the file and the title: the input's name, its middle giving
+// way before the settings do, then the settings.
+void write_title(std::FILE* out, const Picture& picture) {
   constexpr std::size_t longest_name = 48;
   std::fprintf(out,
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -293,102 +293,128 @@ void write_spectrum_svg(const std::string& path, const std::vector<rotor::Spectr
                "<text x=\"%g\" y=\"28\" text-anchor=\"middle\" font-size=\"16\">%s%s</text>\n",
                width, height, width, height, width / 2,
                xml_text(picture.name, longest_name).c_str(), xml_text(picture.settings).c_str());
-  const double plot_w = width - left - right;
-  const double plot_h = height - top - bottom;
-  if (lines.empty()) {
-    std::fprintf(out, "<text x=\"%g\" y=\"%g\" text-anchor=\"middle\">no lines</text>\n",
-                 left + plot_w / 2, top + plot_h / 2);
-  } else {
-    double lo = lines.front().frequency;
-    double hi = lines.back().frequency;
-    const double pad = std::max((hi - lo) * 0.03, 1.0);
-    lo = picture.low.value_or(std::max(0.0, lo - pad));
-    hi = picture.high.value_or(hi + pad);
-    double strongest = lines.front().lgint;
-    double weakest = strongest;
-    for (const rotor::SpectralLine& l : lines) {
-      strongest = std::max(strongest, l.lgint);
-      weakest = std::min(weakest, l.lgint);
-    }
-    // Linear: intensity from 0 to a little above the strongest line. Log:
-    // LGINT from the decade below the weakest to the one above the strongest.
-    const double y_low = picture.log_scale ? std::floor(weakest) : 0.0;
-    const double y_high = picture.log_scale ? std::max(std::ceil(strongest), y_low + 1)
-                                            : std::pow(10.0, strongest) * 1.08;
-    const auto height_of = [&](const rotor::SpectralLine& l) {
-      return picture.log_scale ? l.lgint : std::pow(10.0, l.lgint);
-    };
-    // GHz once the span reaches 10 GHz, so the tick labels stay short.
-    const bool ghz = hi - lo >= 1e4;
-    const double scale = ghz ? 1e-3 : 1.0;
-    const auto x_of = [&](double mhz) { return left + (mhz - lo) / (hi - lo) * plot_w; };
-    const auto y_of = [&](double y) { return top + plot_h * (1 - (y - y_low) / (y_high - y_low)); };
-    // Axes and ticks.
-    std::fprintf(out,
-                 "<g stroke=\"black\" stroke-width=\"1\" fill=\"none\">"
-                 "<line x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\"/>"
-                 "<line x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\"/></g>\n",
-                 left, top + plot_h, left + plot_w, top + plot_h, left, top, left, top + plot_h);
-    const double x_step = round_step((hi - lo) * scale, 8);
-    for (double t = std::ceil(lo * scale / x_step) * x_step; t <= hi * scale + 1e-9 * x_step;
-         t += x_step) {
-      const double x = x_of(t / scale);
-      std::fprintf(out,
-                   "<line x1=\"%.2f\" y1=\"%g\" x2=\"%.2f\" y2=\"%g\" stroke=\"black\"/>"
-                   "<text x=\"%.2f\" y=\"%g\" text-anchor=\"middle\">%s</text>\n",
-                   x, top + plot_h, x, top + plot_h + 6, x, top + plot_h + 22,
-                   tick_label(t, x_step).c_str());
-    }
-    std::fprintf(out, "<text x=\"%g\" y=\"%g\" text-anchor=\"middle\">frequency (%s)</text>\n",
-                 left + plot_w / 2, height - 14, ghz ? "GHz" : "MHz");
-    // Intensities as m x 10^e, with the power of ten in the axis title;
-    // LGINT as it is.
-    const double y_power = picture.log_scale ? 0 : std::floor(std::log10(y_high));
-    const double y_unit = std::pow(10.0, y_power);
-    const double y_step = round_step((y_high - y_low) / y_unit, 5);
-    for (double t = std::ceil(y_low / y_unit / y_step) * y_step;
-         t <= y_high / y_unit + 1e-9 * y_step; t += y_step) {
-      const double y = y_of(t * y_unit);
-      std::fprintf(out,
-                   "<line x1=\"%g\" y1=\"%.2f\" x2=\"%g\" y2=\"%.2f\" stroke=\"black\"/>"
-                   "<text x=\"%g\" y=\"%.2f\" text-anchor=\"end\">%s</text>\n",
-                   left - 6, y, left, y, left - 10, y + 4, tick_label(t, y_step).c_str());
-    }
-    if (picture.log_scale) {
-      std::fprintf(out,
-                   "<text transform=\"translate(24 %g) rotate(-90)\" text-anchor=\"middle\">"
-                   "log<tspan baseline-shift=\"sub\" font-size=\"10\">10</tspan> intensity "
-                   "(nm<tspan baseline-shift=\"super\" font-size=\"10\">2</tspan> MHz)</text>\n",
-                   top + plot_h / 2);
-    } else {
-      std::fprintf(out,
-                   "<text transform=\"translate(24 %g) rotate(-90)\" text-anchor=\"middle\">"
-                   "intensity (10<tspan baseline-shift=\"super\" font-size=\"10\">%g</tspan> "
-                   "nm<tspan baseline-shift=\"super\" font-size=\"10\">2</tspan> MHz)</text>\n",
-                   top + plot_h / 2, y_power);
-    }
-    // The sticks, one per line, by type.
-    for (int g = 0; g < 3; ++g) {
-      std::fprintf(out, "<g class=\"%s\" stroke=\"%s\" stroke-width=\"1.2\">\n", type_name[g],
-                   type_colour[g]);
-      for (const rotor::SpectralLine& l : lines) {
-        if (l.axis == g) {
-          std::fprintf(out,
-                       "<line class=\"stick\" x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n",
-                       x_of(l.frequency), top + plot_h, x_of(l.frequency), y_of(height_of(l)));
-        }
-      }
-      std::fputs("</g>\n", out);
-    }
-    // The five strongest, labelled above their sticks.
-    std::vector<Stick> sticks;
-    sticks.reserve(lines.size());
-    for (const rotor::SpectralLine& l : lines) {
-      sticks.push_back({x_of(l.frequency), y_of(height_of(l))});
-    }
-    std::fputs(labels_svg(lines, sticks, picture).c_str(), out);
+}
+
+// Where the lines go: the frequency axis over the lines, padded, or over
+// --range; the vertical one over their intensities or LGINT.
+struct Scales {
+  double lo, hi;         // MHz
+  double y_low, y_high;  // intensity, or LGINT on a log scale
+  bool log_scale;
+  bool ghz;  // the frequency axis in GHz
+
+  double x_of(double mhz) const { return left + (mhz - lo) / (hi - lo) * plot_w; }
+  double y_of(double y) const { return top + plot_h * (1 - (y - y_low) / (y_high - y_low)); }
+  double height_of(const rotor::SpectralLine& l) const {
+    return log_scale ? l.lgint : std::pow(10.0, l.lgint);
   }
-  // The legend, of the types the dipole allows.
+};
+
+Scales scales_of(const std::vector<rotor::SpectralLine>& lines, const Picture& picture) {
+  double lo = lines.front().frequency;
+  double hi = lines.back().frequency;
+  const double pad = std::max((hi - lo) * 0.03, 1.0);
+  lo = picture.low.value_or(std::max(0.0, lo - pad));
+  hi = picture.high.value_or(hi + pad);
+  double strongest = lines.front().lgint;
+  double weakest = strongest;
+  for (const rotor::SpectralLine& l : lines) {
+    strongest = std::max(strongest, l.lgint);
+    weakest = std::min(weakest, l.lgint);
+  }
+  // Linear: intensity from 0 to a little above the strongest line. Log:
+  // LGINT from the decade below the weakest to the one above the strongest.
+  const double y_low = picture.log_scale ? std::floor(weakest) : 0.0;
+  const double y_high = picture.log_scale ? std::max(std::ceil(strongest), y_low + 1)
+                                          : std::pow(10.0, strongest) * 1.08;
+  // GHz once the span reaches 10 GHz, so the tick labels stay short.
+  return {lo, hi, y_low, y_high, picture.log_scale, hi - lo >= 1e4};
+}
+
+void write_axes(std::FILE* out) {
+  std::fprintf(out,
+               "<g stroke=\"black\" stroke-width=\"1\" fill=\"none\">"
+               "<line x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\"/>"
+               "<line x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\"/></g>\n",
+               left, top + plot_h, left + plot_w, top + plot_h, left, top, left, top + plot_h);
+}
+
+// The frequency ticks, their labels and the axis's title.
+void write_frequency_ticks(std::FILE* out, const Scales& s) {
+  const double scale = s.ghz ? 1e-3 : 1.0;
+  const double x_step = round_step((s.hi - s.lo) * scale, 8);
+  for (double t = std::ceil(s.lo * scale / x_step) * x_step; t <= s.hi * scale + 1e-9 * x_step;
+       t += x_step) {
+    const double x = s.x_of(t / scale);
+    std::fprintf(out,
+                 "<line x1=\"%.2f\" y1=\"%g\" x2=\"%.2f\" y2=\"%g\" stroke=\"black\"/>"
+                 "<text x=\"%.2f\" y=\"%g\" text-anchor=\"middle\">%s</text>\n",
+                 x, top + plot_h, x, top + plot_h + 6, x, top + plot_h + 22,
+                 tick_label(t, x_step).c_str());
+  }
+  std::fprintf(out, "<text x=\"%g\" y=\"%g\" text-anchor=\"middle\">frequency (%s)</text>\n",
+               left + plot_w / 2, height - 14, s.ghz ? "GHz" : "MHz");
+}
+
+// The intensity ticks, as m x 10^e with the power of ten in the axis's
+// title, or LGINT as it is, and the title.
+void write_intensity_ticks(std::FILE* out, const Scales& s) {
+  const double y_power = s.log_scale ? 0 : std::floor(std::log10(s.y_high));
+  const double y_unit = std::pow(10.0, y_power);
+  const double y_step = round_step((s.y_high - s.y_low) / y_unit, 5);
+  for (double t = std::ceil(s.y_low / y_unit / y_step) * y_step;
+       t <= s.y_high / y_unit + 1e-9 * y_step; t += y_step) {
+    const double y = s.y_of(t * y_unit);
+    std::fprintf(out,
+                 "<line x1=\"%g\" y1=\"%.2f\" x2=\"%g\" y2=\"%.2f\" stroke=\"black\"/>"
+                 "<text x=\"%g\" y=\"%.2f\" text-anchor=\"end\">%s</text>\n",
+                 left - 6, y, left, y, left - 10, y + 4, tick_label(t, y_step).c_str());
+  }
+  if (s.log_scale) {
+    std::fprintf(out,
+                 "<text transform=\"translate(24 %g) rotate(-90)\" text-anchor=\"middle\">"
+                 "log<tspan baseline-shift=\"sub\" font-size=\"10\">10</tspan> intensity "
+                 "(nm<tspan baseline-shift=\"super\" font-size=\"10\">2</tspan> MHz)</text>\n",
+                 top + plot_h / 2);
+  } else {
+    std::fprintf(out,
+                 "<text transform=\"translate(24 %g) rotate(-90)\" text-anchor=\"middle\">"
+                 "intensity (10<tspan baseline-shift=\"super\" font-size=\"10\">%g</tspan> "
+                 "nm<tspan baseline-shift=\"super\" font-size=\"10\">2</tspan> MHz)</text>\n",
+                 top + plot_h / 2, y_power);
+  }
+}
+
+// The sticks, one per line, in a group for each type.
+void write_sticks(std::FILE* out, const std::vector<rotor::SpectralLine>& lines, const Scales& s) {
+  for (int g = 0; g < 3; ++g) {
+    std::fprintf(out, "<g class=\"%s\" stroke=\"%s\" stroke-width=\"1.2\">\n", type_name[g],
+                 type_colour[g]);
+    for (const rotor::SpectralLine& l : lines) {
+      if (l.axis == g) {
+        std::fprintf(
+            out, "<line class=\"stick\" x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n",
+            s.x_of(l.frequency), top + plot_h, s.x_of(l.frequency), s.y_of(s.height_of(l)));
+      }
+    }
+    std::fputs("</g>\n", out);
+  }
+}
+
+// The five strongest lines, labelled above their sticks.
+void write_labels(std::FILE* out, const std::vector<rotor::SpectralLine>& lines, const Scales& s,
+                  const Picture& picture) {
+  std::vector<Stick> sticks;
+  sticks.reserve(lines.size());
+  for (const rotor::SpectralLine& l : lines) {
+    sticks.push_back({s.x_of(l.frequency), s.y_of(s.height_of(l))});
+  }
+  std::fputs(labels_svg(lines, sticks, picture).c_str(), out);
+}
+
+// The legend, of the types the dipole allows, in the rows legend_box
+// takes.
+void write_legend(std::FILE* out, const Picture& picture) {
   int row = 0;
   for (int g = 0; g < 3; ++g) {
     if (!picture.types[g]) {
@@ -401,6 +427,27 @@ void write_spectrum_svg(const std::string& path, const std::vector<rotor::Spectr
                  width - right - 110, y, width - right - 88, y, type_colour[g], width - right - 80,
                  y + 4, type_name[g]);
   }
+}
+
+}  // namespace
+
+void write_spectrum_svg(const std::string& path, const std::vector<rotor::SpectralLine>& lines,
+                        const Picture& picture) {
+  OutputFile file(path);
+  std::FILE* out = file.stream();
+  write_title(out, picture);
+  if (lines.empty()) {
+    std::fprintf(out, "<text x=\"%g\" y=\"%g\" text-anchor=\"middle\">no lines</text>\n",
+                 left + plot_w / 2, top + plot_h / 2);
+  } else {
+    const Scales scales = scales_of(lines, picture);
+    write_axes(out);
+    write_frequency_ticks(out, scales);
+    write_intensity_ticks(out, scales);
+    write_sticks(out, lines, scales);
+    write_labels(out, lines, scales, picture);
+  }
+  write_legend(out, picture);
   std::fputs("</svg>\n", out);
   file.close();
   file.commit();
