@@ -16,17 +16,6 @@
 namespace app {
 namespace {
 
-// The sum of the atoms' mass numbers; an atom whose mass names no nuclide
-// (from an extended-XYZ masses column) counts as its mass rounded.
-std::int64_t mass_number(const Frame& f) {
-  std::int64_t sum = 0;
-  for (std::int32_t k = 0; k < f.natoms; ++k) {
-    const std::optional<rotor::Nuclide> nuclide = rotor::nuclide_of_mass(f.masses[k]);
-    sum += nuclide ? nuclide->a : std::llround(f.masses[k]);
-  }
-  return sum;
-}
-
 // Distortion constants of the other kind of molecule are a mistake of the
 // command line, though only the geometry tells it.
 void check_distortion_kind(const rotor::Distortion& d, bool linear) {
@@ -127,13 +116,7 @@ rotor::GeometrySettings frame_geometry(const Frame& f, const rotor::GeometrySett
 
 SpectrumResult make_spectrum(const Frame& f, const rotor::SpectrumOptions& given,
                              const rotor::GeometrySettings& geometry, bool range_given) {
-  // The catalog's TAG field holds seven columns.
-  constexpr std::int64_t largest_mass_number = 9999;
-  const std::int64_t a = mass_number(f);
-  if (a > largest_mass_number) {
-    throw rotor::Error("a molecule of mass number " + std::to_string(a) +
-                       " has no catalog tag, which holds at most 9999");
-  }
+  const std::int32_t tag = rotor::catalog_tag(rotor::mass_number(f.masses, f.natoms));
   SpectrumResult result;
   double* mhz = result.mhz;
   frame_constants(f, mhz);
@@ -150,7 +133,7 @@ SpectrumResult make_spectrum(const Frame& f, const rotor::SpectrumOptions& given
   result.lines = rotor::rigid_rotor_spectrum(mhz, options, &result.end);
   result.used = options;
   result.jmax = result.end.jmax;
-  result.tag = static_cast<std::int32_t>(1000 * a);
+  result.tag = tag;
   fit_gup(result);
   if (result.lines.empty()) {
     throw rotor::Error(empty_reason(f, result, given, range_given));

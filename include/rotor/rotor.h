@@ -11,6 +11,7 @@
 #pragma once
 
 // Each concern has a header of its own; this one gathers them all.
+#include "rotor/catalog.h"
 #include "rotor/elements.h"
 #include "rotor/error.h"
 #include "rotor/frames.h"
@@ -18,6 +19,7 @@
 #include "rotor/molecule.h"
 #include "rotor/molecule_spectrum.h"
 #include "rotor/print.h"
+#include "rotor/spectral_line.h"
 #include "rotor/spectroscopy.h"
 #include "rotor/spectrum.h"
 #include "rotor/spin_weights.h"

@@ -1,5 +1,6 @@
 // The rigid-rotor spectrum: levels, line strengths, the partition function,
-// intensities as the JPL and CDMS catalogs give them, and catalog lines.
+// intensities as the JPL and CDMS catalogs give them; the catalog's lines
+// are catalog.h's, which this includes for its users.
 // Constants are in MHz, A >= B >= C, as calc_rotc gives them times 1000.
 #pragma once
 
@@ -8,19 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "rotor/catalog.h"
 #include "rotor/distortion.h"
+#include "rotor/spectral_line.h"
 #include "rotor/spin_weights.h"
 #include "rotor/threads.h"
 #include "rotor/units.h"
 
 namespace rotor {
-
-// A level J_{Ka Kc}.
-struct RotorLevel {
-  std::int32_t j = 0;
-  std::int32_t ka = 0;
-  std::int32_t kc = 0;
-};
 
 // The levels of one J of the asymmetric rotor H = A Ja^2 + B Jb^2 + C Jc^2
 // (representation I^r), from its four Wang blocks, each tridiagonal. Level
@@ -151,17 +147,6 @@ const char* spectrum_fault_text(SpectrumFault fault);
 // Throws Error with spectrum_fault_text when the options have a fault.
 void check_spectrum_options(const SpectrumOptions& options);
 
-// One transition, as a catalog line gives it.
-struct SpectralLine {
-  double frequency = 0.0;  // MHz
-  double lgint = 0.0;      // log10 of the intensity in nm^2 MHz
-  double elo = 0.0;        // lower level, cm-1
-  std::int64_t gup = 0;    // (2J' + 1) g', g' the upper level's spin weight, undivided
-  RotorLevel upper;
-  RotorLevel lower;
-  int axis = 0;  // 0, 1, 2: a-, b- or c-type
-};
-
 // The lines of the rigid rotor between levels with J <= jmax, a-, b- and
 // c-type (dJ = 0, +-1), with intensities at the temperature, sorted by
 // frequency: every line within the range whose intensity is within 10
@@ -200,11 +185,6 @@ struct SpectrumEnd {
 // outside the J where a Watson series holds: the program says so.
 inline constexpr double distortion_warning = 0.01;
 
-// The highest J the quantum-number fields of a catalog line hold (Z9).
-inline constexpr std::int32_t catalog_j_max = 359;
-// The highest GUP the field of a catalog line holds (Z99).
-inline constexpr std::int64_t catalog_gup_max = 3599;
-
 // One line for each kind of line left out of the list because a field
 // cannot hold it ("1234 lines left out: J of 360 or more does not fit the
 // catalog's fields"), none when none was.
@@ -223,16 +203,6 @@ inline constexpr double strong_edge = 3.0;
 std::string strong_edge_warning(const SpectrumOptions& options, const SpectrumEnd& end);
 std::vector<SpectralLine> rigid_rotor_spectrum(const double* abc, const SpectrumOptions& options,
                                                SpectrumEnd* end = nullptr);
-
-// One line of a JPL/CDMS catalog (".cat"): 80 columns, F13.4 F8.4 F8.4 I2
-// F10.4 I3 I7 I4 6I2 6I2, with ERR 999.9999 (a prediction has no known
-// uncertainty), DR 3 or 2 for a linear rotor, QNFMT 303 (J Ka Kc) or 101
-// (J), quantum numbers from 100 on written A0 ... Z9, and GUP, divided by
-// `divisor`, from 1000 on with the hundreds a letter, A00 = 1000 ... Z99 =
-// 3599, as SPCAT and the catalogs write it. Ends in a newline. Throws Error
-// for a GUP the field cannot hold.
-std::string catalog_line(const SpectralLine& line, std::int32_t tag, bool linear,
-                         std::int64_t divisor = 1);
 
 // Second radiation constant hc/k in cm K (CODATA 2018): kT in cm-1 is T
 // over this.

@@ -1,9 +1,13 @@
 // Catalog lines in the layout of the JPL and CDMS catalogs.
+#include "rotor/catalog.h"
+
+#include <cmath>
+#include <optional>
 #include <string>
 
+#include "rotor/elements.h"
 #include "rotor/error.h"
 #include "rotor/io/fixed.h"
-#include "rotor/spectrum.h"
 
 namespace rotor {
 namespace {
@@ -43,6 +47,46 @@ void append_level(std::string& out, const RotorLevel& level, bool linear) {
 }
 
 }  // namespace
+
+std::optional<CatalogField> narrow_field(std::int32_t j_up, double frequency, double elo,
+                                         double lgint) {
+  if (j_up > catalog_j_max) {
+    return CatalogField::j;
+  }
+  if (frequency > catalog_frequency_max) {
+    return CatalogField::frequency;
+  }
+  if (elo > catalog_elo_max) {
+    return CatalogField::elo;
+  }
+  if (lgint > catalog_lgint_max || lgint < catalog_lgint_min) {
+    return CatalogField::lgint;
+  }
+  return std::nullopt;
+}
+
+std::int64_t mass_number(const double* masses, std::int32_t natoms) {
+  std::int64_t sum = 0;
+  for (std::int32_t k = 0; k < natoms; ++k) {
+    const std::optional<Nuclide> nuclide = nuclide_of_mass(masses[k]);
+    sum += nuclide ? nuclide->a : std::llround(masses[k]);
+  }
+  return sum;
+}
+
+std::int32_t catalog_tag(std::int64_t a) {
+  if (a > catalog_mass_number_max) {
+    throw Error("a molecule of mass number " + std::to_string(a) +
+                " has no catalog tag, which holds at most " +
+                std::to_string(catalog_mass_number_max));
+  }
+  return static_cast<std::int32_t>(1000 * a);
+}
+
+std::string catalog_gup(std::int64_t gup) {
+  char text[24];
+  return {text, format_gup(gup, text)};
+}
 
 std::string catalog_line(const SpectralLine& line, std::int32_t tag, bool linear,
                          std::int64_t divisor) {

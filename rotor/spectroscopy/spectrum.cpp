@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "rotor/catalog.h"
 #include "rotor/error.h"
 #include "rotor/print.h"
 #include "rotor/spectroscopy.h"
@@ -29,39 +30,14 @@ constexpr double lowest_frequency = 1e-4;  // MHz: below it, two levels are one
 // of its strongest.
 constexpr double auto_range = 6.0;
 
-// What the fields of a catalog line hold: LGINT in F8.4, FREQ in F13.4,
-// ELO in F10.4, and quantum numbers up to Z9 = 359.
-constexpr double lgint_max = 999.9999;
-constexpr double lgint_min = -99.9999;
-constexpr double frequency_max = 99999999.9999;
-constexpr double elo_max = 99999.9999;
-
 // A line in the range and within the cut that a field of its catalog line
 // cannot hold: it is left out, and counted.
-enum class Field { j, frequency, elo, lgint };
 struct WideLine {
   double lgint;
   double frequency;  // MHz
   double elo;        // cm-1
-  Field field;
+  CatalogField field;
 };
-
-// The field of a catalog line that cannot hold the line, if one.
-std::optional<Field> wide_field(const RotorLevel& up, double nu, double elo, double lgint) {
-  if (up.j > catalog_j_max) {
-    return Field::j;
-  }
-  if (nu > frequency_max) {
-    return Field::frequency;
-  }
-  if (elo > elo_max) {
-    return Field::elo;
-  }
-  if (lgint > lgint_max || lgint < lgint_min) {
-    return Field::lgint;
-  }
-  return std::nullopt;
-}
 
 // Counts the wide lines that the list's final cut would have kept.
 void count_wide(const std::vector<WideLine>& wide, double cut, SpectrumEnd& end) {
@@ -72,18 +48,18 @@ void count_wide(const std::vector<WideLine>& wide, double cut, SpectrumEnd& end)
       continue;
     }
     switch (w.field) {
-      case Field::j:
+      case CatalogField::j:
         ++end.wide_j;
         break;
-      case Field::frequency:
+      case CatalogField::frequency:
         ++end.wide_frequency;
         end.wide_frequency_from = std::min(end.wide_frequency_from, w.frequency);
         break;
-      case Field::elo:
+      case CatalogField::elo:
         ++end.wide_elo;
         end.wide_elo_from = std::min(end.wide_elo_from, w.elo);
         break;
-      case Field::lgint:
+      case CatalogField::lgint:
         ++end.wide_lgint;
         break;
     }
@@ -346,7 +322,7 @@ void LineList::make_line(const RotorLevel& up, double e_up, const RotorLevel& lo
   }
   // A line that a field of its catalog line cannot hold is never written,
   // nor counted as the strongest, but counted, so the program can say so.
-  if (const std::optional<Field> field = wide_field(up, nu, elo, lgint)) {
+  if (const std::optional<CatalogField> field = narrow_field(up.j, nu, elo, lgint)) {
     too_wide.push_back({lgint, nu, elo, *field});
     return;
   }

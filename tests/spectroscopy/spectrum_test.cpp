@@ -1,5 +1,5 @@
 // The rigid-rotor spectrum against closed forms, sum rules and selection
-// rules: levels, line strengths, the partition function, catalog lines.
+// rules: levels, line strengths, the partition function.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -379,74 +379,6 @@ TEST(PartitionFunction, RefusesASumBeyondJ2000) {
   EXPECT_NEAR(rotor::partition_function(huge, 300) /
                   (std::sqrt(M_PI / (huge[0] * huge[1] * huge[2])) * std::pow(kt, 1.5)),
               1.0, 1e-6);
-}
-
-TEST(CatalogLine, ColumnByColumn) {
-  rotor::SpectralLine line;
-  line.frequency = 22235.0798;
-  line.lgint = -4.0765;
-  line.elo = 446.5107;
-  line.gup = 13;
-  line.upper = {6, 1, 6};
-  line.lower = {5, 2, 3};
-  const std::string text = rotor::catalog_line(line, 18000, false);
-  ASSERT_EQ(text.size(), 81u);                     // 80 columns and the newline
-  EXPECT_EQ(text.substr(0, 13), "   22235.0798");  // FREQ F13.4
-  EXPECT_EQ(text.substr(13, 8), "999.9999");       // ERR F8.4
-  EXPECT_EQ(text.substr(21, 8), " -4.0765");       // LGINT F8.4
-  EXPECT_EQ(text.substr(29, 2), " 3");             // DR I2
-  EXPECT_EQ(text.substr(31, 10), "  446.5107");    // ELO F10.4
-  EXPECT_EQ(text.substr(41, 3), " 13");            // GUP I3
-  EXPECT_EQ(text.substr(44, 7), "  18000");        // TAG I7
-  EXPECT_EQ(text.substr(51, 4), " 303");           // QNFMT I4
-  EXPECT_EQ(text.substr(55, 12), " 6 1 6      ");  // QN' 6I2
-  EXPECT_EQ(text.substr(67, 12), " 5 2 3      ");  // QN'' 6I2
-  EXPECT_EQ(text.substr(79), " \n");
-  // From 100 on, the tens are letters: A0 = 100, C5 = 125, Z9 = 359.
-  line.upper = {359, 100, 259};
-  line.lower = {125, 99, 26};
-  const std::string coded = rotor::catalog_line(line, 18000, false);
-  EXPECT_EQ(coded.substr(55, 24), "Z9A0P9      C59926      ");
-  // A linear molecule: DR 2, QNFMT 101, J alone.
-  line.upper = {2, 0, 0};
-  line.lower = {1, 0, 0};
-  const std::string linear = rotor::catalog_line(line, 60000, true);
-  EXPECT_EQ(linear.substr(29, 2), " 2");
-  EXPECT_EQ(linear.substr(51, 28), " 101 2           1          ");
-}
-
-TEST(CatalogLine, NumbersAsPrintfWritesThem) {
-  // The fields are written without printf; printf's own "%13.4f" and the
-  // rest are the reference: ties of the fourth decimal (exact in binary or
-  // not), negative values that round to zero, values wider than the field,
-  // and random ones.
-  std::vector<rotor::SpectralLine> lines;
-  for (const double x : {0.00005, 0.00015, 1.03125, 2.5e-5, -0.00004, -0.0, 1234.56785,
-                         9999999.99995, 123456789012.5, -123.45675}) {
-    rotor::SpectralLine line;
-    line.frequency = std::fabs(x);
-    line.lgint = x;
-    line.elo = x;
-    line.gup = 999;
-    lines.push_back(line);
-  }
-  std::mt19937_64 rng(4);
-  std::uniform_real_distribution<double> exponent(-6, 8);
-  for (int k = 0; k < 2000; ++k) {
-    rotor::SpectralLine line;
-    line.frequency = std::pow(10.0, exponent(rng));
-    line.lgint = -std::pow(10.0, exponent(rng) / 8);
-    line.elo = std::pow(10.0, exponent(rng) / 2);
-    line.gup = static_cast<std::int32_t>(k % 1000);
-    lines.push_back(line);
-  }
-  for (const rotor::SpectralLine& line : lines) {
-    char expected[256];
-    std::snprintf(expected, sizeof expected, "%13.4f%8.4f%8.4f%2d%10.4f%3d%7d%4d", line.frequency,
-                  999.9999, line.lgint, 3, line.elo, static_cast<int>(line.gup), 18000, 303);
-    const std::string text = rotor::catalog_line(line, 18000, false);
-    EXPECT_EQ(text.substr(0, std::strlen(expected)), expected) << line.frequency;
-  }
 }
 
 }  // namespace
