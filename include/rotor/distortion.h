@@ -13,12 +13,32 @@ enum class Reduction { none, a, s, linear };
 
 struct Distortion {
   Reduction reduction = Reduction::none;
-  // Quartic, kHz: Delta_J, Delta_JK, Delta_K, delta_J, delta_K (A) or D_J,
-  // D_JK, D_K, d1, d2 (S); D of a linear molecule in dj.
-  double dj = 0, djk = 0, dk = 0, sj = 0, sk = 0;  // sj, sk: delta_J, delta_K or d1, d2
-  // Sextic, Hz: Phi_J, Phi_JK, Phi_KJ, Phi_K, phi_J, phi_JK, phi_K (A) or
-  // H_J, H_JK, H_KJ, H_K, h1, h2, h3 (S); H of a linear molecule in hj.
-  double hj = 0, hjk = 0, hkj = 0, hk = 0, p1 = 0, p2 = 0, p3 = 0;
+  // Quartic, kHz: Delta_J, Delta_JK, Delta_K (A) or D_J, D_JK, D_K (S), the
+  // same operators in either; D of a linear molecule in dj.
+  double dj = 0, djk = 0, dk = 0;
+  // The quartic constants of the off-diagonal terms, whose operators the
+  // reduction decides: delta_J, delta_K (A) or d1, d2 (S). Read them by
+  // those names, below.
+  double sj = 0, sk = 0;
+  // Sextic, Hz: Phi_J, Phi_JK, Phi_KJ, Phi_K (A) or H_J, H_JK, H_KJ, H_K
+  // (S); H of a linear molecule in hj.
+  double hj = 0, hjk = 0, hkj = 0, hk = 0;
+  // The sextic constants of the off-diagonal terms: phi_J, phi_JK, phi_K
+  // (A) or h1, h2, h3 (S), read by those names.
+  double p1 = 0, p2 = 0, p3 = 0;
+
+  // The off-diagonal constants by their names in each reduction. A set of
+  // the other reduction has no such constant, and reads 0.
+  double delta_j() const { return reduction == Reduction::a ? sj : 0.0; }  // kHz
+  double delta_k() const { return reduction == Reduction::a ? sk : 0.0; }  // kHz
+  double phi_j() const { return reduction == Reduction::a ? p1 : 0.0; }    // Hz
+  double phi_jk() const { return reduction == Reduction::a ? p2 : 0.0; }   // Hz
+  double phi_k() const { return reduction == Reduction::a ? p3 : 0.0; }    // Hz
+  double d1() const { return reduction == Reduction::s ? sj : 0.0; }       // kHz
+  double d2() const { return reduction == Reduction::s ? sk : 0.0; }       // kHz
+  double h1() const { return reduction == Reduction::s ? p1 : 0.0; }       // Hz
+  double h2() const { return reduction == Reduction::s ? p2 : 0.0; }       // Hz
+  double h3() const { return reduction == Reduction::s ? p3 : 0.0; }       // Hz
 
   // Whether every constant is 0: the rigid rotor.
   bool rigid() const;

@@ -10,7 +10,8 @@
 namespace rotor {
 namespace {
 
-// A name, the reductions it belongs to, and its slot.
+// A name, the reductions it belongs to, and its slot; the names of the
+// off-diagonal constants of the two reductions share sj, sk and p1 to p3.
 struct Name {
   const char* name;
   bool a, s, linear;

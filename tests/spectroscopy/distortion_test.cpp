@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "rotor/error.h"
@@ -23,11 +24,12 @@ std::vector<double> dense_levels(const double* abc, const rotor::Distortion& d, 
   const int n = 2 * j + 1;
   const double x = j * (j + 1.0);
   const double a = abc[0], b = abc[1], c = abc[2];
-  const double dj = d.dj / 1e3, djk = d.djk / 1e3, dk = d.dk / 1e3, q1 = d.sj / 1e3,
-               q2 = d.sk / 1e3;
-  const double hj = d.hj / 1e6, hjk = d.hjk / 1e6, hkj = d.hkj / 1e6, hk = d.hk / 1e6,
-               s1 = d.p1 / 1e6, s2 = d.p2 / 1e6, s3 = d.p3 / 1e6;
   const bool s = d.reduction == rotor::Reduction::s;
+  const double dj = d.dj / 1e3, djk = d.djk / 1e3, dk = d.dk / 1e3;
+  const double q1 = (s ? d.d1() : d.delta_j()) / 1e3, q2 = (s ? d.d2() : d.delta_k()) / 1e3;
+  const double hj = d.hj / 1e6, hjk = d.hjk / 1e6, hkj = d.hkj / 1e6, hk = d.hk / 1e6;
+  const double s1 = (s ? d.h1() : d.phi_j()) / 1e6, s2 = (s ? d.h2() : d.phi_jk()) / 1e6,
+               s3 = (s ? d.h3() : d.phi_k()) / 1e6;
   const auto f = [&](double k) { return std::sqrt((x - k * (k + 1)) * (x - (k + 1) * (k + 2))); };
   std::vector<double> m(static_cast<std::size_t>(n * n), 0.0);
   const auto set = [&](int k1, int k2, double v) {
@@ -112,6 +114,30 @@ TEST(Distortion, LineStrengthsKeepTheirSumRule) {
         sum += up[static_cast<std::size_t>(g)][static_cast<std::size_t>(i + i2 * (2 * j + 1))];
       }
       EXPECT_NEAR(sum, 2 * j + 1, 1e-9) << g << " " << i;  // rounding of the products
+    }
+  }
+}
+
+// Each off-diagonal constant given by its name is read by that name alone:
+// the others of its reduction, and all of the other reduction's, read 0.
+TEST(Distortion, OffDiagonalConstantsReadByTheirNames) {
+  using Read = double (rotor::Distortion::*)() const;
+  const struct {
+    const char* name;
+    Read read;
+  } names[] = {
+      {"dJ", &rotor::Distortion::delta_j}, {"dK", &rotor::Distortion::delta_k},
+      {"hJ", &rotor::Distortion::phi_j},   {"hJK", &rotor::Distortion::phi_jk},
+      {"hK", &rotor::Distortion::phi_k},   {"d1", &rotor::Distortion::d1},
+      {"d2", &rotor::Distortion::d2},      {"h1", &rotor::Distortion::h1},
+      {"h2", &rotor::Distortion::h2},      {"h3", &rotor::Distortion::h3},
+  };
+  for (const auto& given : names) {
+    const rotor::Distortion d = rotor::parse_distortion(std::string(given.name) + "=1.5");
+    for (const auto& read : names) {
+      // 1.5 is exact in a double and parsed as such, so the checks are exact.
+      EXPECT_EQ((d.*read.read)(), read.read == given.read ? 1.5 : 0.0)
+          << given.name << " read as " << read.name;
     }
   }
 }
