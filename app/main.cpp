@@ -1,5 +1,6 @@
 // rotconst: prints the rotational constants A B C of an XYZ geometry.
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <new>
 
@@ -10,6 +11,14 @@
 #ifndef ROTCONST_VERSION
 #define ROTCONST_VERSION "unknown"
 #endif
+
+// LAPACK reports an illegal argument through xerbla_, whose stock version
+// prints through the Fortran runtime and stops the program. The program's
+// returns, so the routine comes back with a negative INFO, which the
+// library turns into an Error that the program reports as any other.
+// Defining it here also keeps the Fortran runtime out of the static link:
+// xerbla_ is the only part of the LAPACK routines called that needs it.
+extern "C" void xerbla_(const char* /*name*/, const int* /*info*/, std::size_t /*name_len*/) {}
 
 int main(int argc, char** argv) {
   // Past a file-size limit a write fails with EFBIG, which the program

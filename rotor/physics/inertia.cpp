@@ -13,13 +13,6 @@ extern "C" void dspevd_(const char* jobz, const char* uplo, const int* n, double
                         double* z, const int* ldz, double* work, const int* lwork, int* iwork,
                         const int* liwork, int* info, std::size_t jobz_len, std::size_t uplo_len);
 
-// LAPACK reports an illegal argument through xerbla_, whose stock version
-// prints through the Fortran runtime and stops the program. This one returns,
-// so the routine comes back with a negative INFO, which calc_pmoi turns into
-// an Error. Defining it here also keeps the Fortran runtime out of a static
-// link: xerbla_ is the only part of dspevd's call tree that needs it.
-extern "C" void xerbla_(const char* /*name*/, const int* /*info*/, std::size_t /*name_len*/) {}
-
 namespace rotor {
 namespace {
 
@@ -95,6 +88,8 @@ void solve_packed(char jobz, const double* tensor, double* w, double* z) {
   const int liwork = vectors ? 3 + 5 * 3 : 1;
   int info = 0;
   dspevd_(&jobz, &uplo, &n, packed, w, z, &ldz, work, &lwork, iwork, &liwork, &info, 1, 1);
+  // A negative INFO, an illegal argument, comes back only from an xerbla_
+  // that returns, as the program's does; LAPACK's own stops the process.
   if (info != 0) {
     throw Error(std::string(vectors ? "eigenvector" : "eigenvalue") +
                 " computation failed, dspevd info " + std::to_string(info));
