@@ -17,6 +17,11 @@ inline bool is_control(unsigned char c) {
   return (c < 0x20 && c != '\t' && c != '\r') || c == 0x7f;
 }
 
+// Empty, or blanks alone: what may stand between frames and after the last.
+inline bool is_blank(std::string_view line) {
+  return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
 // Bytes of a line in memory. get() gives the next byte, -1 at the end;
 // shown() is the line for a message.
 class TextBytes {

@@ -6,12 +6,7 @@
 #include "rotor/error.h"
 #include "rotor/inertia.h"
 #include "rotor/physics/inertia_sums.h"
-
-// LAPACK, Fortran calling convention: every argument by address, then the
-// hidden lengths of the two character arguments.
-extern "C" void dspevd_(const char* jobz, const char* uplo, const int* n, double* ap, double* w,
-                        double* z, const int* ldz, double* work, const int* lwork, int* iwork,
-                        const int* liwork, int* info, std::size_t jobz_len, std::size_t uplo_len);
+#include "rotor/physics/lapack.h"
 
 namespace rotor {
 namespace {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "rotor/frames.h"
+#include "rotor/io/line_bytes.h"
 #include "rotor/xyz/xyz_reader.h"
 
 namespace rotor::detail {

@@ -7,8 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
+#include "rotor/io/huge_pages.h"
 #include "rotor/io/line_source.h"
 #include "rotor/physics/inertia_sums.h"
 #include "rotor/reader/threaded_read.h"

@@ -11,7 +11,6 @@
 #include "rotor/io/fail.h"
 #include "rotor/io/newlines.h"
 #include "rotor/reader/threaded_read.h"
-#include "rotor/xyz/xyz_reader.h"
 
 namespace rotor::detail {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "rotor/io/huge_pages.h"
 #include "rotor/reader/threaded_read.h"
-#include "rotor/xyz/xyz_reader.h"
 
 namespace rotor::detail {
 

@@ -1,5 +1,3 @@
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <limits>
 #include <string>
@@ -8,6 +6,7 @@
 #include "rotor/error.h"
 #include "rotor/io/decimal.h"
 #include "rotor/io/fail.h"
+#include "rotor/io/huge_pages.h"
 #include "rotor/io/line_bytes.h"
 #include "rotor/io/line_source.h"
 #include "rotor/physics/nuclide_data.h"
@@ -59,17 +58,6 @@ std::optional<std::int32_t> parse_atom_count(std::string_view text) {
 }
 
 namespace detail {
-
-void advise_huge_pages(void* data, std::size_t bytes) {
-  constexpr std::uintptr_t huge = std::uintptr_t{1} << 21;  // 2 MiB, x86-64
-  const auto begin = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t first = (begin + huge - 1) & ~(huge - 1);
-  const std::uintptr_t last = (begin + bytes) & ~(huge - 1);
-  if (last > first) {
-    ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-  }
-}
-
 namespace {
 
 // What a count line held.

@@ -44,16 +44,6 @@ inline std::uint64_t shortest_atom_line(std::int32_t ndim) {
 // is allocated.)
 std::size_t max_atoms_in(std::uint64_t bytes, std::int32_t ndim);
 
-// Asks for huge pages for a large array before its pages are first touched:
-// filling hundreds of megabytes in 4 KiB pages costs the kernel several times
-// more than the parsing that fills them.
-void advise_huge_pages(void* data, std::size_t bytes);
-
-// Empty, or blanks alone: what may stand between frames and after the last.
-inline bool is_blank(std::string_view line) {
-  return line.find_first_not_of(" \t") == std::string_view::npos;
-}
-
 // Reads the next frame from `lines`: its header, then that many atom lines,
 // into the three arrays, which end up holding exactly that many atoms.
 // Before any frame but the first, blank lines are passed over, and false
