@@ -162,6 +162,114 @@ void classical_and_first(const double* abc, double kt, double& log_n, double& l1
   l1 = (2 * (a + b + c) - (a * b / c + b * c / a + c * a / b)) / 12;
 }
 
+// The expansion parameter at kT (MHz): the largest of the x and of the
+// ratios xa xb / xc that L1 holds.
+double expansion_parameter(const double* abc, double kt) {
+  if (std::isinf(abc[0])) {
+    return abc[1] / kt;
+  }
+  const double a = abc[0] / kt;
+  const double b = abc[1] / kt;
+  const double c = abc[2] / kt;
+  return std::max({a, b, c, a * b / c, b * c / a, c * a / b});
+}
+
+// The fit temperatures' parameters, as fractions u of the largest scale.
+constexpr double fit_u[3] = {1.0, 1.0 / std::numbers::sqrt2, 0.5};
+
+// c2 to c4 of g(u) = c2 u^2 + c3 u^3 + c4 u^4, c_n = L_n(x) scale^n, and
+// how much an error of 1 in each g moves each c_n.
+struct SeriesFit {
+  double c[3];
+  double spread[3];
+};
+
+// The fit through the three values g[k] = g(fit_u[k]): a 3 x 3 solve by
+// Cramer's rule, and the weights that take g to c_n.
+SeriesFit solve_fit(const double (&g)[3]) {
+  double m[3][3];
+  for (int k = 0; k < 3; ++k) {
+    m[k][0] = fit_u[k] * fit_u[k];
+    m[k][1] = m[k][0] * fit_u[k];
+    m[k][2] = m[k][1] * fit_u[k];
+  }
+  const auto det = [](const double(&x)[3][3]) {
+    return x[0][0] * (x[1][1] * x[2][2] - x[1][2] * x[2][1]) -
+           x[0][1] * (x[1][0] * x[2][2] - x[1][2] * x[2][0]) +
+           x[0][2] * (x[1][0] * x[2][1] - x[1][1] * x[2][0]);
+  };
+  const double d = det(m);
+  SeriesFit fit;
+  for (int n = 0; n < 3; ++n) {
+    double with[3][3];
+    std::copy(&m[0][0], &m[0][0] + 9, &with[0][0]);
+    for (int k = 0; k < 3; ++k) {
+      with[k][n] = g[k];
+    }
+    fit.c[n] = det(with) / d;
+    fit.spread[n] = 0;
+    for (int k = 0; k < 3; ++k) {
+      std::copy(&m[0][0], &m[0][0] + 9, &with[0][0]);
+      for (int r = 0; r < 3; ++r) {
+        with[r][n] = r == k ? 1.0 : 0.0;
+      }
+      fit.spread[n] += std::fabs(det(with) / d);
+    }
+  }
+  return fit;
+}
+
+// ln(Q / N) - L1 summed over the levels at x scaled by scale * u, for the
+// three u of the fit, and the series fitted through them.
+SeriesFit fit_series(const double* abc, double kt, double scale, int threads, WorkerPool* pool,
+                     const Interrupt& interrupt) {
+  double g[3];
+  for (int k = 0; k < 3; ++k) {
+    const double s = scale * fit_u[k];
+    const double scaled[3] = {abc[0] * s, abc[1] * s, abc[2] * s};
+    const double q = summed(scaled, kt, threads, pool, interrupt, LevelWeights(), 0.0);
+    double log_n = 0;
+    double l1 = 0;
+    classical_and_first(scaled, kt, log_n, l1);
+    g[k] = std::log(q) - log_n - l1;
+  }
+  return solve_fit(g);
+}
+
+// Q from the fitted series at kT itself, and the bound on its relative
+// error; with weights that are not uniform, the weighted Q.
+PartitionEstimate expanded(const double* abc, double kt, double scale, const SeriesFit& fit,
+                           const LevelWeights& weights, double e0) {
+  double log_n = 0;
+  double l1 = 0;
+  classical_and_first(abc, kt, log_n, l1);
+  const double* c = fit.c;
+  const double* spread = fit.spread;
+  const double tail = c[0] / (scale * scale) + c[1] / (scale * scale * scale) +
+                      c[2] / (scale * scale * scale * scale);
+  // The terms left out of the fit, at the fit's temperatures, are taken
+  // as large as the last one kept, and the rounding of the sums as 1e-13:
+  // carried to the temperature, they shrink by scale^2 at least.
+  const double left_out = std::fabs(c[2]) + 1e-13;
+  double bound = left_out * (spread[0] / (scale * scale) + spread[1] / (scale * scale * scale) +
+                             spread[2] / (scale * scale * scale * scale));
+  double q = std::exp(log_n + l1 + tail);
+  if (!weights.uniform()) {
+    // The weighted sum tends to the mean weight times the unweighted one;
+    // the species differ by the traces of the rotations, of order
+    // exp(-theta^2 / 4x) for a rotation by theta, x of its axis at most
+    // the largest x. Taken a thousand times that, over every rotation.
+    const double largest_x = std::isinf(abc[0]) ? abc[1] / kt : abc[0] / kt;
+    bound += weights.twisted_bound(largest_x);
+    q *= weights.mean() * std::exp(e0 / kt);
+  }
+  PartitionEstimate out;
+  out.q = q;
+  out.expansion = true;
+  out.bound = bound;
+  return out;
+}
+
 }  // namespace
 
 PartitionEstimate partition_estimate(const double* abc, double temperature, int threads,
@@ -170,93 +278,16 @@ PartitionEstimate partition_estimate(const double* abc, double temperature, int 
   const double e0 = lowest_level(abc, weights);
   // kT in MHz.
   const double kt = temperature / second_radiation_constant * mhz_per_wavenumber;
-  PartitionEstimate out;
-  const bool linear = std::isinf(abc[0]);
-  // The expansion parameter: the largest of the x and of the ratios
-  // xa xb / xc that L1 holds.
-  double eta = abc[1] / kt;
-  if (!linear) {
-    const double a = abc[0] / kt;
-    const double b = abc[1] / kt;
-    const double c = abc[2] / kt;
-    eta = std::max({a, b, c, a * b / c, b * c / a, c * a / b});
-  }
-  const double scale = reference_eta / eta;
+  const double scale = reference_eta / expansion_parameter(abc, kt);
   if (scale >= least_scale && std::isfinite(scale)) {
-    // ln(Q / N) - L1 at x scaled by scale * u, for u = 1, 1/sqrt 2, 1/2.
-    const double u[3] = {1.0, 1.0 / std::numbers::sqrt2, 0.5};
-    double g[3];
-    for (int k = 0; k < 3; ++k) {
-      const double s = scale * u[k];
-      const double scaled[3] = {abc[0] * s, abc[1] * s, abc[2] * s};
-      const double q = summed(scaled, kt, threads, pool, interrupt, LevelWeights(), 0.0);
-      double log_n = 0;
-      double l1 = 0;
-      classical_and_first(scaled, kt, log_n, l1);
-      g[k] = std::log(q) - log_n - l1;
-    }
-    // g(u) = c2 u^2 + c3 u^3 + c4 u^4, c_n = L_n(x) scale^n: a 3 x 3
-    // solve by Cramer's rule, and the weights that take g to c2.
-    double m[3][3];
-    for (int k = 0; k < 3; ++k) {
-      m[k][0] = u[k] * u[k];
-      m[k][1] = m[k][0] * u[k];
-      m[k][2] = m[k][1] * u[k];
-    }
-    const auto det = [](const double(&x)[3][3]) {
-      return x[0][0] * (x[1][1] * x[2][2] - x[1][2] * x[2][1]) -
-             x[0][1] * (x[1][0] * x[2][2] - x[1][2] * x[2][0]) +
-             x[0][2] * (x[1][0] * x[2][1] - x[1][1] * x[2][0]);
-    };
-    const double d = det(m);
-    double c[3];
-    double spread[3];  // how much an error of 1 in each g moves c_n
-    for (int n = 0; n < 3; ++n) {
-      double with[3][3];
-      std::copy(&m[0][0], &m[0][0] + 9, &with[0][0]);
-      for (int k = 0; k < 3; ++k) {
-        with[k][n] = g[k];
-      }
-      c[n] = det(with) / d;
-      spread[n] = 0;
-      for (int k = 0; k < 3; ++k) {
-        std::copy(&m[0][0], &m[0][0] + 9, &with[0][0]);
-        for (int r = 0; r < 3; ++r) {
-          with[r][n] = r == k ? 1.0 : 0.0;
-        }
-        spread[n] += std::fabs(det(with) / d);
-      }
-    }
-    double log_n = 0;
-    double l1 = 0;
-    classical_and_first(abc, kt, log_n, l1);
-    const double tail = c[0] / (scale * scale) + c[1] / (scale * scale * scale) +
-                        c[2] / (scale * scale * scale * scale);
-    // The terms left out of the fit, at the fit's temperatures, are taken
-    // as large as the last one kept, and the rounding of the sums as 1e-13:
-    // carried to the temperature, they shrink by scale^2 at least.
-    const double left_out = std::fabs(c[2]) + 1e-13;
-    double bound = left_out * (spread[0] / (scale * scale) + spread[1] / (scale * scale * scale) +
-                               spread[2] / (scale * scale * scale * scale));
-    double q = std::exp(log_n + l1 + tail);
-    if (!weights.uniform()) {
-      // The weighted sum tends to the mean weight times the unweighted one;
-      // the species differ by the traces of the rotations, of order
-      // exp(-theta^2 / 4x) for a rotation by theta, x of its axis at most
-      // the largest x. Taken a thousand times that, over every rotation.
-      const double largest_x = linear ? abc[1] / kt : abc[0] / kt;
-      bound += weights.twisted_bound(largest_x);
-      q *= weights.mean() * std::exp(e0 / kt);
-    }
-    out.bound = bound;
-    if (bound <= expansion_tolerance && std::isfinite(q)) {
-      out.q = q;
-      out.expansion = true;
-      return out;
+    const SeriesFit fit = fit_series(abc, kt, scale, threads, pool, interrupt);
+    const PartitionEstimate series = expanded(abc, kt, scale, fit, weights, e0);
+    if (series.bound <= expansion_tolerance && std::isfinite(series.q)) {
+      return series;
     }
   }
+  PartitionEstimate out;  // the sum, with no bound to give
   out.q = summed(abc, kt, threads, pool, interrupt, weights, e0);
-  out.bound = 0;
   return out;
 }
 
