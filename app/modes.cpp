@@ -16,6 +16,7 @@
 #include "rotor/error.h"
 #include "rotor/frames.h"
 #include "rotor/print.h"
+#include "rotor/spcat_files.h"
 #include "rotor/threads.h"
 #include "rotor/units.h"
 
@@ -41,24 +42,23 @@ SpectrumResult spectrum_of_frame(const Frame& f, const Options& options, rotor::
   rotor::SpectrumOptions settings = options.spectrum;
   settings.threads = rotor::thread_count(options.threads, rotor::threads_all);
   settings.pool = &pool;
-  SpectrumResult spectrum = make_spectrum(f, settings, options.geometry, options.range_given);
+  SpectrumResult spectrum = print_spectrum(f, settings, options.geometry, options.range_given,
+                                           !options.spcat.empty(), out);
   if (!options.spcat.empty()) {
-    check_spcat_weights(spectrum);
-  }
-  print_catalog(spectrum, out);
-  if (!options.spcat.empty()) {
-    write_spcat_files(options.spcat, options.file == "-" ? stdin_name : options.file, spectrum);
+    const char* input = options.file == "-" ? stdin_name : options.file.c_str();
+    write_spcat_files(options.spcat, rotor::spcat_texts(spectrum.spectrum, spectrum.lines, input));
   }
   return spectrum;
 }
 
 // --plot's picture of the list.
-void draw_picture(const Options& options, const SpectrumResult& spectrum) {
+void draw_picture(const Options& options, const SpectrumResult& result) {
   const rotor::SpectrumOptions& s = options.spectrum;
+  const rotor::MoleculeSpectrum& spectrum = result.spectrum;
   Picture picture;
   picture.name = options.file == "-" ? stdin_name : options.file;
   char settings[256];
-  const char* source = spectrum.from_title                                  ? " (the file's)"
+  const char* source = spectrum.from_input                                  ? " (the file's)"
                        : spectrum.source == rotor::DipoleSource::input_axes ? " (from --dipole-xyz)"
                        : spectrum.source == rotor::DipoleSource::symmetry   ? " (by symmetry)"
                                                                             : "";
@@ -74,7 +74,7 @@ void draw_picture(const Options& options, const SpectrumResult& spectrum) {
     picture.types[g] = spectrum.dipole[g] != 0.0;
   }
   picture.linear = spectrum.linear;
-  write_spectrum_svg(options.plot, spectrum.lines, picture);
+  write_spectrum_svg(options.plot, result.lines, picture);
 }
 
 // What would keep the files of --spcat and --plot from being written, found

@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <optional>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/options.h"
-#include "rotor/elements.h"
-#include "rotor/error.h"
-#include "rotor/spectroscopy.h"
-#include "rotor/units.h"
+#include "rotor/catalog.h"
+#include "rotor/spcat_files.h"
 
 namespace app {
 namespace {
@@ -30,159 +28,58 @@ void check_distortion_kind(const rotor::Distortion& d, bool linear) {
                             "Watson's A or S reduction (DJ DJK DK ...)"};
 }
 
-// Why a list has no line, when neither the dipole nor the spin statistics
-// already said so.
-std::string empty_reason(const Frame& f, const SpectrumResult& r,
-                         const rotor::SpectrumOptions& given, bool range_given) {
-  if (f.natoms == 1) {
-    return "no line: a single atom has no rotational spectrum";
-  }
-  if (!std::isfinite(r.mhz[1])) {
-    return "no line: the atoms are all at one point, which has no rotational spectrum";
-  }
-  if (given.jmax == 0) {
-    return "no line: J = 0 alone has no transition";
-  }
-  if (r.linear && r.dipole[0] == 0.0) {
-    return "no line: no dipole component along which a line can occur (a linear molecule's "
-           "lines need one along a)";
-  }
-  if (!r.linear && rotor::classify_rotor(r.mhz) == rotor::RotorType::spherical_top) {
-    return "no line: a spherical top has no dipole along which a line can occur";
-  }
-  if (r.gup_left_out > 0) {
-    return "no line: every line is left out, its GUP too large for the catalog's field";
-  }
-  const std::vector<std::string> wide = rotor::left_out_warnings(r.end);
-  if (!wide.empty()) {
-    return "no line: every line is left out; " + wide.front();
-  }
-  if (range_given) {
-    char text[128];
-    std::snprintf(text, sizeof text, "no line: nothing in --range %.10g:%.10g MHz", given.low,
-                  given.high);
-    return text;
-  }
-  return "no line: every line is weaker than the list's cut";
-}
+// The lines as catalog lines on `out`, kept for the picture and SPCAT's
+// files; what the library says of the list, on stderr before them.
+class CatalogPrinter : public rotor::LineSink {
+ public:
+  CatalogPrinter(bool spcat, std::FILE* out, std::vector<rotor::SpectralLine>& kept)
+      : spcat_(spcat), out_(out), kept_(kept) {}
 
-// GUP in the catalog's field: the weights divided by their common divisor
-// where a GUP would not fit, and the lines that still do not, left out.
-void fit_gup(SpectrumResult& r) {
-  std::int64_t largest = 0;
-  for (const rotor::SpectralLine& line : r.lines) {
-    largest = std::max(largest, line.gup);
+  void molecule(const rotor::MoleculeSpectrum& m) override {
+    check_distortion_kind(m.used.distortion, m.linear);
   }
-  if (largest <= rotor::catalog_gup_max) {
-    return;
-  }
-  r.divisor = r.used.weights.common_divisor();
-  r.gup_left_out_from = rotor::spectrum_jmax_limit;
-  std::erase_if(r.lines, [&](const rotor::SpectralLine& line) {
-    if (line.gup / r.divisor <= rotor::catalog_gup_max) {
-      return false;
-    }
-    ++r.gup_left_out;
-    r.gup_left_out_from = std::min(r.gup_left_out_from, line.upper.j);
-    return true;
-  });
-}
 
-// "b", "a and b", "a, b and c": the axes of the dipole's components.
-std::string axes_of(const double* dipole) {
-  std::vector<std::string> names;
-  for (int g = 0; g < 3; ++g) {
-    if (dipole[g] != 0.0) {
-      names.emplace_back(1, static_cast<char>('a' + g));
+  void list(const rotor::MoleculeSpectrum& m) override {
+    if (spcat_) {
+      rotor::check_spcat_weights(m);
     }
+    if (!m.dipole_note.empty()) {
+      std::fprintf(stderr, "rotconst: %s\n", m.dipole_note.c_str());
+    }
+    for (const std::string& warning : m.warnings) {
+      std::fprintf(stderr, "rotconst: %s\n", warning.c_str());
+    }
+    tag_ = m.tag;
+    linear_ = m.linear;
+    divisor_ = m.divisor;
   }
-  std::string out;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    out += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+
+  void line(const rotor::SpectralLine& line) override {
+    std::fputs(rotor::catalog_line(line, tag_, linear_, divisor_).c_str(), out_);
+    kept_.push_back(line);
   }
-  return out;
-}
+
+ private:
+  bool spcat_;
+  std::FILE* out_;
+  std::vector<rotor::SpectralLine>& kept_;
+  std::int32_t tag_ = 0;
+  bool linear_ = false;
+  std::int64_t divisor_ = 1;
+};
 
 }  // namespace
 
-rotor::GeometrySettings frame_geometry(const Frame& f, const rotor::GeometrySettings& geometry) {
-  rotor::GeometrySettings settings = geometry;
-  if (settings.dipole == rotor::DipoleSource::symmetry && f.dipole != nullptr) {
-    settings.dipole = rotor::DipoleSource::input_axes;
-    std::copy(f.dipole, f.dipole + 3, settings.dipole_xyz);
-  }
-  return settings;
-}
-
-SpectrumResult make_spectrum(const Frame& f, const rotor::SpectrumOptions& given,
-                             const rotor::GeometrySettings& geometry, bool range_given) {
-  const std::int32_t tag = rotor::catalog_tag(rotor::mass_number(f.masses, f.natoms));
+SpectrumResult print_spectrum(const Frame& f, const rotor::SpectrumOptions& options,
+                              const rotor::GeometrySettings& geometry, bool range_given, bool spcat,
+                              std::FILE* out) {
   SpectrumResult result;
-  double* mhz = result.mhz;
-  frame_constants(f, mhz);
-  rotor::convert_rotc(mhz, mhz, rotor::Unit::mhz);
-  rotor::SpectrumOptions options = given;
-  const rotor::GeometrySettings settings = frame_geometry(f, geometry);
-  rotor::apply_geometry(f.masses, f.coords, f.natoms, settings, true, options, mhz);
-  result.linear = std::isinf(mhz[0]);
-  check_distortion_kind(options.distortion, result.linear);
-  std::copy(options.dipole, options.dipole + 3, result.dipole);
-  result.source = settings.dipole;
-  result.from_title = settings.dipole != geometry.dipole;
-  result.default_dipole = settings.dipole == rotor::DipoleSource::symmetry;
-  result.lines = rotor::rigid_rotor_spectrum(mhz, options, &result.end);
-  result.used = options;
-  result.jmax = result.end.jmax;
-  result.tag = tag;
-  fit_gup(result);
-  if (result.lines.empty()) {
-    throw rotor::Error(empty_reason(f, result, given, range_given));
-  }
-  result.strongest = -INFINITY;
-  for (const rotor::SpectralLine& line : result.lines) {
-    result.strongest = std::max(result.strongest, line.lgint);
-  }
-  result.q = rotor::partition_function(mhz, options.temperature, options.threads, options.pool,
-                                       options.interrupt, options.weights);
+  CatalogPrinter printer(spcat, out, result.lines);
+  rotor::ListSettings list;
+  list.range_given = range_given;
+  result.spectrum = rotor::molecule_spectrum(f.masses, f.coords, f.natoms, f.dipole, geometry,
+                                             options, list, printer);
   return result;
-}
-
-void print_catalog(const SpectrumResult& result, std::FILE* out) {
-  if (result.default_dipole) {
-    std::fprintf(stderr,
-                 "rotconst: no dipole given: %g D along %s (the axes the symmetry allows); "
-                 "intensities scale with \u03bc\u00b2\n",
-                 rotor::default_dipole, axes_of(result.dipole).c_str());
-  }
-  if (result.divisor > 1) {
-    std::fprintf(stderr,
-                 "rotconst: spin weights divided by %lld, and Q with them, so that GUP fits the "
-                 "catalog's field\n",
-                 static_cast<long long>(result.divisor));
-  }
-  if (result.gup_left_out > 0) {
-    std::fprintf(stderr,
-                 "rotconst: %lld line%s left out: GUP of %lld or more, from J = %d on, does not "
-                 "fit the catalog's field\n",
-                 static_cast<long long>(result.gup_left_out), result.gup_left_out == 1 ? "" : "s",
-                 static_cast<long long>(rotor::catalog_gup_max + 1),
-                 static_cast<int>(result.gup_left_out_from));
-  }
-  for (const std::string& wide : rotor::left_out_warnings(result.end)) {
-    std::fprintf(stderr, "rotconst: %s\n", wide.c_str());
-  }
-  const std::string distorted = rotor::distortion_range_warning(result.end);
-  if (!distorted.empty()) {
-    std::fprintf(stderr, "rotconst: %s\n", distorted.c_str());
-  }
-  // A list that ends among strong lines is not the spectrum: say so, once.
-  const std::string warning = rotor::strong_edge_warning(result.used, result.end);
-  if (!warning.empty()) {
-    std::fprintf(stderr, "rotconst: %s\n", warning.c_str());
-  }
-  for (const rotor::SpectralLine& line : result.lines) {
-    std::fputs(rotor::catalog_line(line, result.tag, result.linear, result.divisor).c_str(), out);
-  }
 }
 
 void print_partition(const Frame& f, const rotor::SpectrumOptions& given,
@@ -196,17 +93,11 @@ void print_partition(const Frame& f, const rotor::SpectrumOptions& given,
                                      [&](double t) { return t < given.temperature; }),
                         given.temperature);
   }
-  double mhz[3];
-  frame_constants(f, mhz);
-  rotor::convert_rotc(mhz, mhz, rotor::Unit::mhz);
-  rotor::SpectrumOptions options = given;
-  rotor::apply_geometry(f.masses, f.coords, f.natoms, geometry, false, options, mhz);
-  for (const double t : temperatures) {
-    // An atom does not rotate: its one level is all of Q.
-    const double q = std::isfinite(mhz[1])
-                         ? rotor::partition_function(mhz, t, options.threads, options.pool,
-                                                     options.interrupt, options.weights)
-                         : 1.0;
+  const std::vector<double> qs =
+      rotor::molecule_partition(f.masses, f.coords, f.natoms, geometry, given, temperatures);
+  for (std::size_t k = 0; k < temperatures.size(); ++k) {
+    const double t = temperatures[k];
+    const double q = qs[k];
     // Three decimals where they give T to a part in 2000; else the digits
     // that tell a small T from 0.
     char fixed[64];

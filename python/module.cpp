@@ -168,7 +168,14 @@ py::dtype row_dtype() {
                                        "offsets"_a = offsets, "itemsize"_a = sizeof(Row)));
 }
 
-py::array lines_of(const double* mhz, const rotor::SpectrumOptions& options);
+py::array rows_of(const std::vector<rotor::SpectralLine>& lines);
+
+// The lines of a list, collected for its array.
+struct Collector : rotor::LineSink {
+  std::vector<rotor::SpectralLine> lines;
+  void line(const rotor::SpectralLine& line) override { lines.push_back(line); }
+};
+void warn(const std::vector<std::string>& warnings);
 rotor::SpectrumOptions list_options(double temperature, const py::object& jmax,
                                     const py::object& range, const py::object& threads);
 
@@ -207,7 +214,14 @@ py::array spectrum(const py::object& constants, const std::array<double, 3>& dip
     options.dipole[g] = dipole[static_cast<std::size_t>(g)];
   }
   options.distortion = distortion_of(distortion);
-  return lines_of(mhz, options);
+  std::vector<rotor::SpectralLine> lines;
+  rotor::SpectrumEnd end;
+  {
+    py::gil_scoped_release unlocked;
+    lines = rotor::rigid_rotor_spectrum(mhz, options, &end);
+  }
+  warn(rotor::end_warnings(options, end));
+  return rows_of(lines);
 }
 
 // The settings of spectrum() other than the constants and the dipole.
@@ -273,33 +287,31 @@ py::array molecule_spectrum(const py::object& symbols, const py::object& positio
     const auto d = dipole.cast<std::array<double, 3>>();
     std::copy(d.begin(), d.end(), options.dipole);
   }
-  double mhz[3];
-  rotor::rotational_constants(atoms.masses.data(), atoms.coords(), atoms.natoms, mhz);
-  rotor::convert_rotc(mhz, mhz, rotor::Unit::mhz);
-  rotor::apply_geometry(atoms.masses.data(), atoms.coords(), atoms.natoms, settings, true, options,
-                        mhz);
-  return lines_of(mhz, options);
+  // The numbers, not a catalog: GUP undivided, and an empty list empty.
+  rotor::ListSettings list;
+  list.catalog = false;
+  Collector lines;
+  rotor::MoleculeSpectrum made;
+  {
+    py::gil_scoped_release unlocked;
+    made = rotor::molecule_spectrum(atoms.masses.data(), atoms.coords(), atoms.natoms, nullptr,
+                                    settings, options, list, lines);
+  }
+  warn(made.warnings);
+  return rows_of(lines.lines);
 }
 
 double molecule_partition(const py::object& symbols, const py::object& positions,
                           double temperature, const py::object& masses, bool spin_weights,
                           double tolerance, const py::object& threads) {
   const Atoms atoms = atoms_of(symbols, positions, masses);
-  rotor::SpectrumOptions options = list_options(temperature, py::none(), py::none(), threads);
-  rotor::check_spectrum_options(options);
+  const rotor::SpectrumOptions options = list_options(temperature, py::none(), py::none(), threads);
   const rotor::GeometrySettings settings =
       geometry_of(py::none(), py::none(), spin_weights, tolerance);
-  double mhz[3];
-  rotor::rotational_constants(atoms.masses.data(), atoms.coords(), atoms.natoms, mhz);
-  rotor::convert_rotc(mhz, mhz, rotor::Unit::mhz);
-  rotor::apply_geometry(atoms.masses.data(), atoms.coords(), atoms.natoms, settings, false, options,
-                        mhz);
-  if (!std::isfinite(mhz[1])) {
-    return 1.0;  // an atom: one level
-  }
   py::gil_scoped_release unlocked;
-  return rotor::partition_function(mhz, temperature, options.threads, nullptr, options.interrupt,
-                                   options.weights);
+  return rotor::molecule_partition(atoms.masses.data(), atoms.coords(), atoms.natoms, settings,
+                                   options, {temperature})
+      .front();
 }
 
 int symmetry_number(const py::object& symbols, const py::object& positions,
@@ -332,22 +344,16 @@ std::vector<double> spin_weights(const py::object& symbols, const py::object& po
   return out;
 }
 
-py::array lines_of(const double* mhz, const rotor::SpectrumOptions& options) {
-  std::vector<rotor::SpectralLine> lines;
-  rotor::SpectrumEnd end;
-  {
-    py::gil_scoped_release unlocked;
-    lines = rotor::rigid_rotor_spectrum(mhz, options, &end);
-  }
-  // As the program says them on stderr.
-  std::vector<std::string> warnings = rotor::left_out_warnings(end);
-  warnings.push_back(rotor::distortion_range_warning(end));
-  warnings.push_back(rotor::strong_edge_warning(options, end));
+// Each warning as a RuntimeWarning, as the program says them on stderr.
+void warn(const std::vector<std::string>& warnings) {
   for (const std::string& warning : warnings) {
-    if (!warning.empty() && PyErr_WarnEx(PyExc_RuntimeWarning, warning.c_str(), 1) != 0) {
+    if (PyErr_WarnEx(PyExc_RuntimeWarning, warning.c_str(), 1) != 0) {
       throw py::error_already_set();
     }
   }
+}
+
+py::array rows_of(const std::vector<rotor::SpectralLine>& lines) {
   py::array out(row_dtype(), std::vector<py::ssize_t>{static_cast<py::ssize_t>(lines.size())});
   auto* rows = static_cast<Row*>(out.mutable_data());
   for (std::size_t i = 0; i < lines.size(); ++i) {

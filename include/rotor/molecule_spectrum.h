@@ -1,8 +1,12 @@
-// rotor: the settings of a spectrum that the geometry decides: the
-// nuclear-spin weights of its levels and, unless one is given, its dipole.
+// rotor: the spectrum of a molecule: the settings its geometry decides (the
+// nuclear-spin weights of its levels and, unless one is given, its dipole),
+// its line list handed to the caller, and what the list was made of.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "rotor/spectrum.h"
 #include "rotor/symmetry.h"
@@ -49,5 +53,91 @@ struct AppliedGeometry {
 AppliedGeometry apply_geometry(const double* masses, const double* coords, std::int32_t natoms,
                                const GeometrySettings& settings, bool dipole_needed,
                                SpectrumOptions& options, double* mhz);
+
+// What the list is made for.
+struct ListSettings {
+  // For a catalog: the tag must fit its field (catalog_tag), GUP is divided
+  // by the weights' common divisor where one would not fit, and a line
+  // whose GUP still does not is left out, and an empty list throws Error
+  // saying why. Else GUP is the undivided number, no line is left out for
+  // it, an empty list is empty and the tag is 0 where none fits.
+  bool catalog = true;
+  // The range was asked for, so an empty list says that nothing is in it.
+  bool range_given = false;
+};
+
+// What molecule_spectrum made the list of, and how it came out.
+struct MoleculeSpectrum {
+  // The constants in MHz of the geometry the list is made of, A >= B >= C,
+  // A inf for a linear molecule, and what apply_geometry found.
+  double mhz[3] = {0, 0, 0};
+  bool linear = false;
+  AppliedGeometry geometry;
+  // The dipole in debye along a, b, c, as used, and where it comes from:
+  // `from_input` when the input's own dipole (an extended-XYZ title's
+  // dipole=) stood in for one the symmetry would have chosen.
+  double dipole[3] = {0, 0, 0};
+  DipoleSource source = DipoleSource::given;
+  bool from_input = false;
+  // The settings the list was made with: those given, with the weights and
+  // the dipole of the geometry.
+  SpectrumOptions used;
+  // The partition function the intensities are divided by, undivided; 0
+  // where no list was made (an atom, a spherical top).
+  double q = 0;
+  std::int32_t tag = 0;  // 1000 times the mass number
+  SpectrumEnd end;       // how the list ended; end.jmax is the J reached
+  // GUP, and Q with it in SPCAT's files, is divided by this in a catalog.
+  std::int64_t divisor = 1;
+  // Lines whose GUP, divided, the field still cannot hold, left out: how
+  // many, and the lowest upper J among them.
+  std::int64_t gup_left_out = 0;
+  std::int32_t gup_left_out_from = 0;
+  std::int64_t lines = 0;        // handed to the sink
+  double strongest = -INFINITY;  // LGINT of the strongest of them
+  // For a dipole the symmetry chose, what it is ("no dipole given: 1 D
+  // along b ..."), else "": the program says it first, the module not.
+  std::string dipole_note;
+  // What a reader of the list must know of it, in order: the divisor of
+  // the weights, the lines left out, a Watson series outside its range, an
+  // end among strong lines.
+  std::vector<std::string> warnings;
+};
+
+// What molecule_spectrum hands its caller, in this order: the molecule as
+// its geometry made it, before the list is made (constants, dipole,
+// weights); the result, once the list is complete and before its first
+// line; then each line, in frequency order. An exception from any stops
+// the call.
+class LineSink {
+ public:
+  virtual ~LineSink() = default;
+  virtual void molecule(const MoleculeSpectrum&) {}
+  virtual void list(const MoleculeSpectrum&) {}
+  virtual void line(const SpectralLine& line) = 0;
+};
+
+// The line list of a molecule of natoms atoms: its constants (on
+// options.threads, with options.pool), the settings apply_geometry gives
+// them, with `input_dipole`, when not nullptr, the input's own dipole in
+// debye along its axes, which stands in for one the symmetry would choose;
+// then rigid_rotor_spectrum, with Q computed once, and the list fitted to
+// `list`. Throws Error as apply_geometry and rigid_rotor_spectrum do, for a
+// catalog with a mass number past the tag's field first, and, for a
+// catalog, with the reason when the list is empty.
+MoleculeSpectrum molecule_spectrum(const double* masses, const double* coords, std::int32_t natoms,
+                                   const double* input_dipole, const GeometrySettings& geometry,
+                                   const SpectrumOptions& options, const ListSettings& list,
+                                   LineSink& sink);
+
+// The partition function of the molecule at each of `temperatures` K,
+// with the weights of its geometry (options.weights aside) and on
+// options.threads: 1 for an atom, which does not rotate. Throws Error, as
+// check_spectrum_options, for a temperature that is no finite number above
+// 0, before the geometry is looked at.
+std::vector<double> molecule_partition(const double* masses, const double* coords,
+                                       std::int32_t natoms, const GeometrySettings& geometry,
+                                       const SpectrumOptions& options,
+                                       const std::vector<double>& temperatures);
 
 }  // namespace rotor

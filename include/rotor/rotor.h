@@ -19,6 +19,7 @@
 #include "rotor/molecule.h"
 #include "rotor/molecule_spectrum.h"
 #include "rotor/print.h"
+#include "rotor/spcat_files.h"
 #include "rotor/spectral_line.h"
 #include "rotor/spectroscopy.h"
 #include "rotor/spectrum.h"

@@ -155,9 +155,11 @@ void check_spectrum_options(const SpectrumOptions& options);
 // check_spectrum_options does. A linear rotor (abc[0] inf) gives J+1
 // <- J, a-type only; a spherical top none.
 //
-// `end`, when given, tells how the list ended.
+// `end`, when given, tells how the list ended, and the Q of its lines.
 struct SpectrumEnd {
   std::int32_t jmax = 0;  // the highest J of the levels taken
+  // The partition function the intensities are divided by.
+  double q = 0;
   // LGINT of the strongest line of the list with a level of that J, less
   // that of the strongest line of the list: near 0 when the list ends
   // among strong lines. -inf when it has no such line.
@@ -201,6 +203,12 @@ inline constexpr double strong_edge = 3.0;
 // "lines are still strong at J = N; the list ends there", or the same for
 // a capped auto list, when the list ended among strong lines; else "".
 std::string strong_edge_warning(const SpectrumOptions& options, const SpectrumEnd& end);
+
+// What a reader of the list must know of how it ended, in this order:
+// left_out_warnings, then distortion_range_warning and strong_edge_warning
+// where they say something.
+std::vector<std::string> end_warnings(const SpectrumOptions& options, const SpectrumEnd& end);
+
 std::vector<SpectralLine> rigid_rotor_spectrum(const double* abc, const SpectrumOptions& options,
                                                SpectrumEnd* end = nullptr);
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "rotor/catalog.h"
@@ -184,6 +185,16 @@ std::string strong_edge_warning(const SpectrumOptions& options, const SpectrumEn
     return at + "; the list ends there";
   }
   return "";
+}
+
+std::vector<std::string> end_warnings(const SpectrumOptions& options, const SpectrumEnd& end) {
+  std::vector<std::string> out = left_out_warnings(end);
+  for (std::string text : {distortion_range_warning(end), strong_edge_warning(options, end)}) {
+    if (!text.empty()) {
+      out.push_back(std::move(text));
+    }
+  }
+  return out;
 }
 
 void check_spectrum_options(const SpectrumOptions& options) {
@@ -528,6 +539,7 @@ std::vector<SpectralLine> LineList::finish() {
         "spin statistics forbid");
   }
   drop_weak();
+  end_.q = q_;
   count_wide(wide_, strongest_ - dynamic_range, end_);
   // A list with no line at all in its range did not end among strong lines.
   end_.capped = automatic_ && last_ == spectrum_jmax_limit && strongest_ > -INFINITY &&

@@ -1,0 +1,208 @@
+// The spectrum of a molecule, from its atoms to the lines handed to the
+// caller: constants, the geometry's settings, the list, and the list fitted
+// to a catalog.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "rotor/catalog.h"
+#include "rotor/error.h"
+#include "rotor/molecule.h"
+#include "rotor/molecule_spectrum.h"
+#include "rotor/spectroscopy.h"
+#include "rotor/spectrum.h"
+#include "rotor/units.h"
+
+namespace rotor {
+namespace {
+
+// The constants in MHz, as the program computes them for a frame: the
+// sums on one thread, which give the same bits as on any.
+void constants_mhz(const double* masses, const double* coords, std::int32_t natoms, double* mhz) {
+  rotational_constants(masses, coords, natoms, mhz);
+  convert_rotc(mhz, mhz, Unit::mhz);
+}
+
+// Why a catalog's list has no line, when neither the dipole nor the spin
+// statistics already said so.
+std::string empty_reason(std::int32_t natoms, const MoleculeSpectrum& r,
+                         const SpectrumOptions& given, bool range_given) {
+  if (natoms == 1) {
+    return "no line: a single atom has no rotational spectrum";
+  }
+  if (!std::isfinite(r.mhz[1])) {
+    return "no line: the atoms are all at one point, which has no rotational spectrum";
+  }
+  if (given.jmax == 0) {
+    return "no line: J = 0 alone has no transition";
+  }
+  if (r.linear && r.dipole[0] == 0.0) {
+    return "no line: no dipole component along which a line can occur (a linear molecule's "
+           "lines need one along a)";
+  }
+  if (!r.linear && classify_rotor(r.mhz) == RotorType::spherical_top) {
+    return "no line: a spherical top has no dipole along which a line can occur";
+  }
+  if (r.gup_left_out > 0) {
+    return "no line: every line is left out, its GUP too large for the catalog's field";
+  }
+  const std::vector<std::string> wide = left_out_warnings(r.end);
+  if (!wide.empty()) {
+    return "no line: every line is left out; " + wide.front();
+  }
+  if (range_given) {
+    char text[128];
+    std::snprintf(text, sizeof text, "no line: nothing in --range %.10g:%.10g MHz", given.low,
+                  given.high);
+    return text;
+  }
+  return "no line: every line is weaker than the list's cut";
+}
+
+// GUP in the catalog's field: the weights divided by their common divisor
+// where a GUP would not fit, and the lines that still do not, left out.
+void fit_gup(std::vector<SpectralLine>& lines, MoleculeSpectrum& r) {
+  std::int64_t largest = 0;
+  for (const SpectralLine& line : lines) {
+    largest = std::max(largest, line.gup);
+  }
+  if (largest <= catalog_gup_max) {
+    return;
+  }
+  r.divisor = r.used.weights.common_divisor();
+  r.gup_left_out_from = spectrum_jmax_limit;
+  std::erase_if(lines, [&](const SpectralLine& line) {
+    if (line.gup / r.divisor <= catalog_gup_max) {
+      return false;
+    }
+    ++r.gup_left_out;
+    r.gup_left_out_from = std::min(r.gup_left_out_from, line.upper.j);
+    return true;
+  });
+}
+
+// "b", "a and b", "a, b and c": the axes of the dipole's components.
+std::string axes_of(const double* dipole) {
+  std::vector<std::string> names;
+  for (int g = 0; g < 3; ++g) {
+    if (dipole[g] != 0.0) {
+      names.emplace_back(1, static_cast<char>('a' + g));
+    }
+  }
+  std::string out;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    out += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+  }
+  return out;
+}
+
+// The notes and warnings of a list, in the order the program says them.
+void say(MoleculeSpectrum& r) {
+  char text[256];
+  if (r.source == DipoleSource::symmetry) {
+    std::snprintf(text, sizeof text,
+                  "no dipole given: %g D along %s (the axes the symmetry allows); intensities "
+                  "scale with \u03bc\u00b2",
+                  default_dipole, axes_of(r.dipole).c_str());
+    r.dipole_note = text;
+  }
+  if (r.divisor > 1) {
+    std::snprintf(text, sizeof text,
+                  "spin weights divided by %lld, and Q with them, so that GUP fits the catalog's "
+                  "field",
+                  static_cast<long long>(r.divisor));
+    r.warnings.emplace_back(text);
+  }
+  if (r.gup_left_out > 0) {
+    std::snprintf(text, sizeof text,
+                  "%lld line%s left out: GUP of %lld or more, from J = %d on, does not fit the "
+                  "catalog's field",
+                  static_cast<long long>(r.gup_left_out), r.gup_left_out == 1 ? "" : "s",
+                  static_cast<long long>(catalog_gup_max + 1),
+                  static_cast<int>(r.gup_left_out_from));
+    r.warnings.emplace_back(text);
+  }
+  for (std::string& warning : end_warnings(r.used, r.end)) {
+    r.warnings.push_back(std::move(warning));
+  }
+}
+
+// The list of the molecule's geometry: its constants, the settings the
+// geometry gives, shown to the sink, then the lines.
+std::vector<SpectralLine> make_list(const double* masses, const double* coords, std::int32_t natoms,
+                                    const double* input_dipole, const GeometrySettings& geometry,
+                                    LineSink& sink, MoleculeSpectrum& r) {
+  constants_mhz(masses, coords, natoms, r.mhz);
+  // The input's own dipole stands in for one the symmetry would choose.
+  GeometrySettings settings = geometry;
+  if (settings.dipole == DipoleSource::symmetry && input_dipole != nullptr) {
+    settings.dipole = DipoleSource::input_axes;
+    std::copy(input_dipole, input_dipole + 3, settings.dipole_xyz);
+  }
+  r.geometry = apply_geometry(masses, coords, natoms, settings, true, r.used, r.mhz);
+  r.linear = std::isinf(r.mhz[0]);
+  std::copy(r.used.dipole, r.used.dipole + 3, r.dipole);
+  r.source = settings.dipole;
+  r.from_input = settings.dipole != geometry.dipole;
+  sink.molecule(r);
+  std::vector<SpectralLine> lines = rigid_rotor_spectrum(r.mhz, r.used, &r.end);
+  r.q = r.end.q;
+  return lines;
+}
+
+}  // namespace
+
+MoleculeSpectrum molecule_spectrum(const double* masses, const double* coords, std::int32_t natoms,
+                                   const double* input_dipole, const GeometrySettings& geometry,
+                                   const SpectrumOptions& options, const ListSettings& list,
+                                   LineSink& sink) {
+  MoleculeSpectrum r;
+  const std::int64_t a = mass_number(masses, natoms);
+  r.tag = list.catalog || a <= catalog_mass_number_max ? catalog_tag(a) : 0;
+  r.used = options;
+  std::vector<SpectralLine> lines =
+      make_list(masses, coords, natoms, input_dipole, geometry, sink, r);
+  if (list.catalog) {
+    fit_gup(lines, r);
+    if (lines.empty()) {
+      throw Error(empty_reason(natoms, r, options, list.range_given));
+    }
+  }
+  r.lines = static_cast<std::int64_t>(lines.size());
+  for (const SpectralLine& line : lines) {
+    r.strongest = std::max(r.strongest, line.lgint);
+  }
+  say(r);
+  sink.list(r);
+  for (const SpectralLine& line : lines) {
+    sink.line(line);
+  }
+  return r;
+}
+
+std::vector<double> molecule_partition(const double* masses, const double* coords,
+                                       std::int32_t natoms, const GeometrySettings& geometry,
+                                       const SpectrumOptions& options,
+                                       const std::vector<double>& temperatures) {
+  for (const double t : temperatures) {
+    if (!(std::isfinite(t) && t > 0.0)) {
+      throw Error(spectrum_fault_text(SpectrumFault::temperature));
+    }
+  }
+  double mhz[3];
+  constants_mhz(masses, coords, natoms, mhz);
+  SpectrumOptions used = options;
+  apply_geometry(masses, coords, natoms, geometry, false, used, mhz);
+  std::vector<double> q;
+  for (const double t : temperatures) {
+    // An atom does not rotate: its one level is all of Q.
+    q.push_back(std::isfinite(mhz[1]) ? partition_function(mhz, t, used.threads, used.pool,
+                                                           used.interrupt, used.weights)
+                                      : 1.0);
+  }
+  return q;
+}
+
+}  // namespace rotor
