@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -85,8 +86,8 @@ SpectrumResult print_spectrum(const Frame& f, const rotor::SpectrumOptions& opti
 void print_partition(const Frame& f, const rotor::SpectrumOptions& given,
                      const rotor::GeometrySettings& geometry, bool temperature_given,
                      std::FILE* out) {
-  // The temperatures of the JPL and CDMS catalogs, K.
-  std::vector<double> temperatures = {300, 225, 150, 75, 37.5, 18.75, 9.375};
+  std::vector<double> temperatures(std::begin(catalog_temperatures),
+                                   std::end(catalog_temperatures));
   if (temperature_given && std::find(temperatures.begin(), temperatures.end(), given.temperature) ==
                                temperatures.end()) {
     temperatures.insert(std::find_if(temperatures.begin(), temperatures.end(),

@@ -27,8 +27,12 @@ SpectrumResult print_spectrum(const Frame& f, const rotor::SpectrumOptions& opti
                               const rotor::GeometrySettings& geometry, bool range_given, bool spcat,
                               std::FILE* out);
 
+// The temperatures of the JPL and CDMS catalogs, K, hottest first: those
+// at which --partition gives Q.
+inline constexpr double catalog_temperatures[] = {300, 225, 150, 75, 37.5, 18.75, 9.375};
+
 // The partition function of the frame, a line "T Q log10(Q)" for each of
-// the catalogs' temperatures and the one --temperature gave.
+// the catalog temperatures and the one --temperature gave.
 void print_partition(const Frame& f, const rotor::SpectrumOptions& options,
                      const rotor::GeometrySettings& geometry, bool temperature_given,
                      std::FILE* out);

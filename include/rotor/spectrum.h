@@ -84,9 +84,10 @@ std::vector<std::vector<double>> line_strengths(const LevelsOfJ& lower, const Le
                                                 const Interrupt& interrupt = {});
 
 // The jmax that stands for as far as the lines are strong: the smallest J
-// past which no line comes within 6 decades of the strongest line of the
-// list, up to spectrum_jmax_limit.
+// past which no line comes within auto_range decades of the strongest line
+// of the list, up to spectrum_jmax_limit.
 inline constexpr std::int32_t jmax_auto = -1;
+inline constexpr double auto_range = 6.0;  // decades
 
 // The settings of a spectrum when none is given: the program's defaults and
 // the Python module's.
@@ -165,7 +166,7 @@ struct SpectrumEnd {
   // among strong lines. -inf when it has no such line.
   double edge = -INFINITY;
   // With jmax_auto: the list stopped at spectrum_jmax_limit, with lines
-  // still within 6 decades of its strongest.
+  // still within auto_range decades of its strongest.
   bool capped = false;
   // Lines within the list's cut that a field of the catalog line cannot
   // hold, and so are not in it: how many, and from which J (of the upper

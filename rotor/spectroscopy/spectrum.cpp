@@ -27,9 +27,6 @@ constexpr double intensity_constant = 4.16231e-5;
 // out: numerical dust of the eigenvectors, not lines.
 constexpr double dynamic_range = 10.0;
 constexpr double lowest_frequency = 1e-4;  // MHz: below it, two levels are one
-// An automatic list ends where no later line comes within this many decades
-// of its strongest.
-constexpr double auto_range = 6.0;
 
 // A line in the range and within the cut that a field of its catalog line
 // cannot hold: it is left out, and counted.
