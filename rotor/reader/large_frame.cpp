@@ -59,170 +59,181 @@ bool LargeFrame::read(ThreadedRead& r) {
   return true;
 }
 
-void LargeFrame::parse_atoms(ThreadedRead& r, Window& window, std::int32_t natoms,
-                             const AtomLine& atom) {
-  const auto wanted = static_cast<std::size_t>(natoms);
-  const std::uint64_t left = r.size > r.offset ? r.size - r.offset : 0;
-  std::size_t done = 0;
-  // Atom k is at k - base_ of the arrays: base_ stays 0 for a frame held
-  // whole, and moves on by whole blocks for one that is summed.
-  // The rest of the file bounds the atoms it can hold, so the arrays
-  // normally need no second size; they grow only if the file does.
-  // A frame that is summed holds at most a window's atoms and less than a
-  // block left from the window before: room for one block more than
-  // asked is normally the last size its arrays need.
-  const auto make_room = [&](std::size_t atoms) {
-    const std::size_t local = atoms - base_;
-    if (local > arrays_.capacity()) {
-      const std::size_t grown = summing_ ? local + static_cast<std::size_t>(sum_block_atoms)
-                                         : std::max(local, 2 * arrays_.capacity());
-      arrays_.reserve(std::min(wanted - base_, grown), done - base_, r.options.ndim);
-    }
-  };
-  if (!summing_) {
-    make_room(std::min(wanted, max_atoms_in(left, r.options.ndim)));
+// Atom k is at k - base_ of the arrays: base_ stays 0 for a frame held
+// whole, and moves on by whole blocks for one that is summed.
+void LargeFrame::make_room(const Atoms& a, std::size_t atoms) {
+  const std::size_t local = atoms - base_;
+  if (local > arrays_.capacity()) {
+    // A frame that is summed holds at most a window's atoms and less than
+    // a block left from the window before: room for one block more than
+    // asked is normally the last size its arrays need.
+    const std::size_t grown = summing_ ? local + static_cast<std::size_t>(sum_block_atoms)
+                                       : std::max(local, 2 * arrays_.capacity());
+    arrays_.reserve(std::min(a.wanted - base_, grown), a.done - base_, a.r.options.ndim);
   }
-  const auto stride = static_cast<std::size_t>(r.options.ndim);
-  // A line as the line source gives it, without its CR.
-  const auto parse_trimmed = [&](std::string_view line, std::size_t k) {
-    const std::size_t at = k - base_;
-    atom.parse(line, r.line + static_cast<std::int64_t>(k), arrays_.symbols()[at],
-               arrays_.masses()[at], arrays_.coords() + at * stride);
-  };
-  // The blocks of the arrays that are complete; with `last`, the block
-  // the frame ends in too.
+}
+
+void LargeFrame::parse_atom(const Atoms& a, std::string_view line, std::size_t k) {
+  const std::size_t at = k - base_;
+  a.atom.parse(line, a.r.line + static_cast<std::int64_t>(k), arrays_.symbols()[at],
+               arrays_.masses()[at], arrays_.coords() + at * a.stride);
+}
+
+std::size_t LargeFrame::complete_blocks(const Atoms& a, bool last) const {
+  if (!summing_) {
+    return 0;
+  }
   const auto block = static_cast<std::size_t>(sum_block_atoms);
-  const auto complete_blocks = [&](bool last) -> std::size_t {
-    if (!summing_) {
-      return 0;
-    }
-    const std::size_t held = done - base_;
-    return last ? (held + block - 1) / block : held / block;
-  };
-  std::vector<CentredSums> parts;
-  const auto sum_block = [&](std::size_t b) {
-    const std::size_t held = done - base_;
-    parts[b] =
-        centred_block(arrays_.masses(), arrays_.coords(), static_cast<std::int64_t>(b * block),
-                      static_cast<std::int64_t>(std::min(held, (b + 1) * block)), 3);
-  };
-  // Adds the blocks just summed into the frame's sums, in order, then moves
-  // what follows them to the front of the arrays.
-  const auto add_blocks = [&] {
-    if (parts.empty()) {
+  const std::size_t held = a.done - base_;
+  return last ? (held + block - 1) / block : held / block;
+}
+
+void LargeFrame::sum_block(Atoms& a, std::size_t b) {
+  const auto block = static_cast<std::size_t>(sum_block_atoms);
+  const std::size_t held = a.done - base_;
+  a.parts[b] =
+      centred_block(arrays_.masses(), arrays_.coords(), static_cast<std::int64_t>(b * block),
+                    static_cast<std::int64_t>(std::min(held, (b + 1) * block)), 3);
+}
+
+void LargeFrame::add_blocks(Atoms& a) {
+  if (a.parts.empty()) {
+    return;
+  }
+  for (const CentredSums& p : a.parts) {
+    combine(sums_, p);
+  }
+  const std::size_t held = a.done - base_;
+  const std::size_t used =
+      std::min(held, a.parts.size() * static_cast<std::size_t>(sum_block_atoms));
+  const std::size_t rest = held - used;
+  std::memmove(arrays_.symbols(), arrays_.symbols() + used, rest);
+  std::memmove(arrays_.masses(), arrays_.masses() + used, rest * sizeof(double));
+  std::memmove(arrays_.coords(), arrays_.coords() + used * a.stride,
+               rest * a.stride * sizeof(double));
+  base_ += used;
+  a.parts.clear();
+}
+
+void LargeFrame::sum_blocks(Atoms& a, bool last) {
+  a.parts.resize(complete_blocks(a, last));
+  a.r.for_each_task(a.parts.size(), [&](int, std::size_t b) { sum_block(a, b); });
+  add_blocks(a);
+}
+
+void LargeFrame::load(Atoms& a) {
+  // The blocks the last window completed are summed while this one loads.
+  a.parts.resize(complete_blocks(a, false));
+  load_window(a.r, a.window, a.r.offset, a.parts.size(), [&](std::size_t b) { sum_block(a, b); });
+  add_blocks(a);
+  const int chunks = a.window.chunks();
+  a.first.assign(static_cast<std::size_t>(chunks) + 1, a.done);
+  for (int c = 0; c < chunks; ++c) {
+    a.first[static_cast<std::size_t>(c) + 1] =
+        a.first[static_cast<std::size_t>(c)] + a.window.newline_count(c);
+  }
+}
+
+void LargeFrame::parse_long_line(Atoms& a) {
+  ThreadedRead& r = a.r;
+  LineSource& lines = *lines_;
+  restart_lines(lines, r);
+  std::string_view line;
+  make_room(a, a.done + 1);
+  if (lines.next_line(line) == Got::line) {
+    parse_atom(a, line, a.done);
+  } else {
+    const std::size_t at = a.done - base_;
+    a.atom.parse_long(lines, arrays_.symbols()[at], arrays_.masses()[at],
+                      arrays_.coords() + at * a.stride);
+  }
+  r.offset += lines.consumed();
+  ++a.done;
+}
+
+std::size_t LargeFrame::parse_window(Atoms& a) {
+  ThreadedRead& r = a.r;
+  const Window& window = a.window;
+  r.failures.clear();
+  // A chunk's lines are those whose newline is in it; the first of them
+  // starts after the last newline before the chunk.
+  for_each_chunk(r, window, [&](int t, int c) {
+    const auto k = static_cast<std::size_t>(c);
+    a.ends[k] = 0;
+    const std::size_t k0 = a.first[k];
+    const std::size_t lines = std::min(window.newline_count(c), a.wanted - std::min(a.wanted, k0));
+    if (lines == 0) {
       return;
     }
-    for (const CentredSums& p : parts) {
-      combine(sums_, p);
-    }
-    const std::size_t held = done - base_;
-    const std::size_t used = std::min(held, parts.size() * block);
-    const std::size_t rest = held - used;
-    std::memmove(arrays_.symbols(), arrays_.symbols() + used, rest);
-    std::memmove(arrays_.masses(), arrays_.masses() + used, rest * sizeof(double));
-    std::memmove(arrays_.coords(), arrays_.coords() + used * stride,
-                 rest * stride * sizeof(double));
-    base_ += used;
-    parts.clear();
-  };
-  // Sums the complete blocks, or with `last` all that are left, on the
-  // reader's threads.
-  const auto sum_blocks = [&](bool last) {
-    parts.resize(complete_blocks(last));
-    r.for_each_task(parts.size(), [&](int, std::size_t b) { sum_block(b); });
-    add_blocks();
-  };
-  // A line of the window, which still has it.
-  const auto parse_line = [&](std::string_view line, std::size_t k) {
-    parse_trimmed(without_cr(line), k);
-  };
-  std::vector<std::size_t> ends(static_cast<std::size_t>(window.chunks()));
-  while (done < wanted) {
-    check_interrupt(r.options.interrupt);
-    // The blocks the last window completed are summed while this one loads.
-    parts.resize(complete_blocks(false));
-    load_window(r, window, r.offset, parts.size(), sum_block);
-    add_blocks();
-    const int chunks = window.chunks();
-    std::vector<std::size_t> base(static_cast<std::size_t>(chunks) + 1, done);
-    for (int c = 0; c < chunks; ++c) {
-      base[static_cast<std::size_t>(c) + 1] =
-          base[static_cast<std::size_t>(c)] + window.newline_count(c);
-    }
-    const std::size_t complete = base.back() - done;
-    if (complete == 0 && !window.at_end()) {
-      // One line longer than the whole window: read it alone.
-      LineSource& lines = *lines_;
-      restart_lines(lines, r);
-      std::string_view line;
-      make_room(done + 1);
-      if (lines.next_line(line) == Got::line) {
-        parse_trimmed(line, done);
-      } else {
-        const std::size_t at = done - base_;
-        atom.parse_long(lines, arrays_.symbols()[at], arrays_.masses()[at],
-                        arrays_.coords() + at * stride);
-      }
-      r.offset += lines.consumed();
-      ++done;
-      sum_blocks(false);
-      continue;
-    }
-    make_room(std::min(wanted, done + complete));
-    // A chunk's lines are those whose newline is in it; the first of them
-    // starts after the last newline before the chunk.
-    r.failures.clear();
-    for_each_chunk(r, window, [&](int t, int c) {
-      const auto k = static_cast<std::size_t>(c);
-      ends[k] = 0;
-      const std::size_t k0 = base[k];
-      const std::size_t lines = std::min(window.newline_count(c), wanted - std::min(wanted, k0));
-      if (lines == 0) {
+    const char* data = window.data();
+    const std::size_t begin = window.chunk_begin(c);
+    const void* before = begin == 0 ? nullptr : ::memrchr(data, '\n', begin);
+    std::size_t start =
+        before ? static_cast<std::size_t>(static_cast<const char*>(before) - data) + 1 : 0;
+    for (std::size_t j = 0; j < lines; ++j) {
+      const auto* nl =
+          static_cast<const char*>(std::memchr(data + start, '\n', window.length() - start));
+      const auto stop = static_cast<std::size_t>(nl - data);
+      try {
+        parse_atom(a, without_cr(window.text(start, stop)), k0 + j);
+      } catch (...) {
+        r.failures[t].keep(r.line + static_cast<std::int64_t>(k0 + j), std::current_exception());
         return;
       }
-      const char* data = window.data();
-      const std::size_t begin = window.chunk_begin(c);
-      const void* before = begin == 0 ? nullptr : ::memrchr(data, '\n', begin);
-      std::size_t start =
-          before ? static_cast<std::size_t>(static_cast<const char*>(before) - data) + 1 : 0;
-      for (std::size_t j = 0; j < lines; ++j) {
-        const auto* nl =
-            static_cast<const char*>(std::memchr(data + start, '\n', window.length() - start));
-        const auto stop = static_cast<std::size_t>(nl - data);
-        try {
-          parse_line(window.text(start, stop), k0 + j);
-        } catch (...) {
-          r.failures[t].keep(r.line + static_cast<std::int64_t>(k0 + j), std::current_exception());
-          return;
-        }
-        start = stop + 1;
-      }
-      ends[k] = start;
-    });
-    r.failures.rethrow_first();
-    const std::size_t taken = std::min(complete, wanted - done);
-    const std::size_t after = *std::max_element(ends.begin(), ends.end());  // window bytes taken
-    done += taken;
-    if (done < wanted && window.at_end()) {
-      // A last line with no newline.
-      std::size_t end = after;
-      if (end < window.length()) {
-        make_room(done + 1);
-        parse_line(window.text(end, window.length()), done);
-        ++done;
-        end = window.length();
-      }
-      r.offset += end;
-      if (done < wanted) {
-        fail(r.name, r.line + static_cast<std::int64_t>(done),
-             "expected " + std::to_string(wanted) + " atoms, found " + std::to_string(done));
-      }
+      start = stop + 1;
+    }
+    a.ends[k] = start;
+  });
+  r.failures.rethrow_first();
+  return *std::max_element(a.ends.begin(), a.ends.end());
+}
+
+void LargeFrame::parse_last_line(Atoms& a, std::size_t taken) {
+  ThreadedRead& r = a.r;
+  const Window& window = a.window;
+  std::size_t end = taken;
+  if (end < window.length()) {
+    make_room(a, a.done + 1);
+    parse_atom(a, without_cr(window.text(end, window.length())), a.done);
+    ++a.done;
+    end = window.length();
+  }
+  r.offset += end;
+  if (a.done < a.wanted) {
+    fail(r.name, r.line + static_cast<std::int64_t>(a.done),
+         "expected " + std::to_string(a.wanted) + " atoms, found " + std::to_string(a.done));
+  }
+}
+
+void LargeFrame::parse_atoms(ThreadedRead& r, Window& window, std::int32_t natoms,
+                             const AtomLine& atom) {
+  Atoms a(r, window, atom, natoms);
+  if (!summing_) {
+    // The rest of the file bounds the atoms it can hold, so the arrays
+    // normally need no second size; they grow only if the file does.
+    const std::uint64_t left = r.size > r.offset ? r.size - r.offset : 0;
+    make_room(a, std::min(a.wanted, max_atoms_in(left, r.options.ndim)));
+  }
+  while (a.done < a.wanted) {
+    check_interrupt(r.options.interrupt);
+    load(a);
+    const std::size_t complete = a.first.back() - a.done;
+    if (complete == 0 && !window.at_end()) {
+      parse_long_line(a);
+      sum_blocks(a, false);
+      continue;
+    }
+    make_room(a, std::min(a.wanted, a.done + complete));
+    const std::size_t taken = parse_window(a);  // window bytes
+    a.done += std::min(complete, a.wanted - a.done);
+    if (a.done < a.wanted && window.at_end()) {
+      parse_last_line(a, taken);
       break;
     }
-    r.offset += after;
+    r.offset += taken;
   }
-  sum_blocks(true);
-  r.line += static_cast<std::int64_t>(done);
+  sum_blocks(a, true);
+  r.line += static_cast<std::int64_t>(a.done);
 }
 
 }  // namespace rotor::detail

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "rotor/io/huge_pages.h"
 #include "rotor/io/line_source.h"
@@ -67,9 +69,57 @@ class LargeFrame {
   bool read(ThreadedRead& r);
 
  private:
+  // One frame's atom lines as they are parsed.
+  struct Atoms {
+    Atoms(ThreadedRead& r_, Window& window_, const AtomLine& atom_, std::int32_t natoms)
+        : r(r_),
+          window(window_),
+          atom(atom_),
+          wanted(static_cast<std::size_t>(natoms)),
+          stride(static_cast<std::size_t>(r_.options.ndim)),
+          ends(static_cast<std::size_t>(window_.chunks())) {}
+
+    ThreadedRead& r;
+    Window& window;
+    const AtomLine& atom;
+    std::size_t wanted;  // the frame's count
+    std::size_t stride;  // doubles a row of coordinates
+    std::size_t done = 0;
+    // The atom of the first line of each chunk of the window, and where
+    // the lines parsed in each chunk end.
+    std::vector<std::size_t> first;
+    std::vector<std::size_t> ends;
+    std::vector<CentredSums> parts;  // of the blocks being summed
+  };
+
   // Parses `natoms` atom lines from r.offset, r.line on, into arrays_,
   // leaving r.offset and r.line after them.
   void parse_atoms(ThreadedRead& r, Window& window, std::int32_t natoms, const AtomLine& atom);
+  // Makes room in the arrays for atoms up to `atoms` of the frame.
+  void make_room(const Atoms& a, std::size_t atoms);
+  // Parses `line`, without its newline and CR, as atom k.
+  void parse_atom(const Atoms& a, std::string_view line, std::size_t k);
+  // The blocks of the arrays that are complete; with `last`, the block
+  // the frame ends in too. None for a frame held whole.
+  std::size_t complete_blocks(const Atoms& a, bool last) const;
+  // The sums of block b of the arrays, into a.parts[b].
+  void sum_block(Atoms& a, std::size_t b);
+  // Adds the blocks just summed into the frame's sums, in order, then
+  // moves what follows them to the front of the arrays.
+  void add_blocks(Atoms& a);
+  // Sums the complete blocks, or with `last` all that are left, on the
+  // reader's threads.
+  void sum_blocks(Atoms& a, bool last);
+  // Loads the window at r.offset, and finds the atom each chunk starts at.
+  void load(Atoms& a);
+  // Reads the atom line at r.offset alone: it is longer than the window.
+  void parse_long_line(Atoms& a);
+  // Parses the lines of the window on the reader's threads; the first
+  // failure in file order is thrown. Returns the window bytes taken.
+  std::size_t parse_window(Atoms& a);
+  // At the end of the input, `taken` bytes into the window: the last line,
+  // if it has no newline, and the count checked.
+  void parse_last_line(Atoms& a, std::size_t taken);
 
   LargeArrays arrays_;
   // With FrameOptions::constants_only, a frame of more than one block is
@@ -78,9 +128,9 @@ class LargeFrame {
   bool summing_ = false;
   CentredSums sums_;
   std::size_t base_ = 0;
-  // Windows only counted, with no newline lists, and worked on one at a
-  // time: so they can be as large as the budget below, for few handovers
-  // between the threads.
+  // The window the atom lines are read through, made for the first large
+  // frame and kept: as large as the budget below allows, since every
+  // window costs the threads two handovers (its load, then its parse).
   std::unique_ptr<Window> window_;
   // One thread's lines, for the header and for a line longer than a window.
   std::unique_ptr<LineSource> lines_;
