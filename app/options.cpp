@@ -2,45 +2,23 @@
 
 #include <getopt.h>
 
-#include <algorithm>
-#include <cctype>
-#include <charconv>
-#include <cmath>
-#include <cstdio>
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "app/output_file.h"
+#include "app/option_table.h"
 #include "rotor/error.h"
 
 namespace app {
 namespace {
 
-enum : int {
-  option_version = 256,
-  option_spectrum,
-  option_dipole,
-  option_temperature,
-  option_jmax,
-  option_range,
-  option_plot,
-  option_axes,
-  option_kraitchman,
-  option_plot_scale,
-  option_partition,
-  option_symmetry_tolerance,
-  option_spin_weights,
-  option_dipole_xyz,
-  option_distortion,
-  option_spcat
-};
-
-// An option as the command line gave it: its code, the element of argv
-// that held it, and its argument, if it takes one.
+// An option as the command line gave it: its row, the element of argv that
+// held it, and its argument, if it takes one.
 struct Given {
-  int code;
+  const OptionRow* row;
   std::string_view seen;
   std::string_view argument;
 };
@@ -52,402 +30,174 @@ struct CommandLine {
   int operands = 0;  // index of FILE in argv
 };
 
-[[noreturn]] void fail_usage(std::string_view what, std::string_view text) {
-  throw UsageError{std::string(what) + ", " + rotor::quote(text)};
+// getopt_long returns a long option as this plus its row's index, and a
+// short one as its letter.
+constexpr int first_long_code = 256;
+
+// getopt_long's tables, made from the rows. '+': options end at FILE, as
+// POSIX has it; ':': a missing argument is told apart from an unknown
+// option.
+struct GetoptTables {
+  std::vector<option> long_options;
+  std::string short_options = "+:";
+};
+
+const GetoptTables& getopt_tables() {
+  static const GetoptTables tables = [] {
+    GetoptTables t;
+    const std::span<const OptionRow> rows = option_rows();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const int has_arg = rows[i].metavar != nullptr ? required_argument : no_argument;
+      t.long_options.push_back(
+          {rows[i].name, has_arg, nullptr, first_long_code + static_cast<int>(i)});
+      if (rows[i].letter != 0) {
+        t.short_options += rows[i].letter;
+        t.short_options += has_arg == required_argument ? ":" : "";
+      }
+    }
+    t.long_options.push_back({nullptr, 0, nullptr, 0});
+    return t;
+  }();
+  return tables;
+}
+
+// The row of what getopt_long returned for an option it knows.
+const OptionRow& row_of(int code) {
+  const std::span<const OptionRow> rows = option_rows();
+  if (code >= first_long_code) {
+    return rows[static_cast<std::size_t>(code - first_long_code)];
+  }
+  for (const OptionRow& row : rows) {
+    if (row.letter == code) {
+      return row;
+    }
+  }
+  throw rotor::Error("getopt_long returned an option of no row");
 }
 
 CommandLine read_command_line(int argc, char** argv) {
-  static const option long_options[] = {
-      {"all-frames", no_argument, nullptr, 'a'},
-      {"unit", required_argument, nullptr, 'u'},
-      {"isotopologues", no_argument, nullptr, 'i'},
-      {"report", no_argument, nullptr, 'r'},
-      {"threads", required_argument, nullptr, 'j'},
-      {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, option_version},
-      {"spectrum", no_argument, nullptr, option_spectrum},
-      {"dipole", required_argument, nullptr, option_dipole},
-      {"temperature", required_argument, nullptr, option_temperature},
-      {"jmax", required_argument, nullptr, option_jmax},
-      {"range", required_argument, nullptr, option_range},
-      {"plot", required_argument, nullptr, option_plot},
-      {"axes", no_argument, nullptr, option_axes},
-      {"kraitchman", required_argument, nullptr, option_kraitchman},
-      {"plot-scale", required_argument, nullptr, option_plot_scale},
-      {"partition", no_argument, nullptr, option_partition},
-      {"symmetry-tolerance", required_argument, nullptr, option_symmetry_tolerance},
-      {"spin-weights", required_argument, nullptr, option_spin_weights},
-      {"dipole-xyz", required_argument, nullptr, option_dipole_xyz},
-      {"distortion", required_argument, nullptr, option_distortion},
-      {"spcat", required_argument, nullptr, option_spcat},
-      {nullptr, 0, nullptr, 0},
-  };
+  const GetoptTables& tables = getopt_tables();
   CommandLine line;
-  // '+': options end at FILE, as POSIX has it; ':': a missing argument is
-  // told apart from an unknown option. Messages are our own.
+  // Messages are our own.
   opterr = 0;
   optind = 1;
   for (;;) {
-    const int c = getopt_long(argc, argv, "+:au:irj:h", long_options, nullptr);
+    const int c =
+        getopt_long(argc, argv, tables.short_options.c_str(), tables.long_options.data(), nullptr);
     if (c == -1) {
       break;
     }
     // The element of argv that held the option just read.
     const std::string_view seen = argv[optind - 1];
-    switch (c) {
-      case 'h':
-        line.action = Options::Action::help;
-        return line;
-      case option_version:
-        line.action = Options::Action::version;
-        return line;
-      case ':':
-        fail_usage("option needs an argument", seen);
-      case '?':
-        if (seen.starts_with("--")) {
-          // A known long option is refused only when given a value it does
-          // not take.
-          fail_usage(optopt != 0 ? "option takes no argument" : "unknown option", seen);
-        }
-        fail_usage("unknown option", std::string{'-', static_cast<char>(optopt)});
-      default:
-        line.given.push_back({c, seen, optarg != nullptr ? optarg : std::string_view()});
+    if (c == ':') {
+      fail_usage("option needs an argument", seen);
     }
+    if (c == '?') {
+      if (seen.starts_with("--")) {
+        // A known long option is refused only when given a value it does
+        // not take.
+        fail_usage(optopt != 0 ? "option takes no argument" : "unknown option", seen);
+      }
+      fail_usage("unknown option", std::string{'-', static_cast<char>(optopt)});
+    }
+    const OptionRow& row = row_of(c);
+    if (row.action != Options::Action::run) {
+      line.action = row.action;
+      return line;
+    }
+    line.given.push_back({&row, seen, optarg != nullptr ? optarg : std::string_view()});
   }
   line.operands = optind;
   return line;
 }
 
-// A finite decimal number, the whole text.
-std::optional<double> finite_number(std::string_view text) {
-  double value = 0.0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
-      !std::isfinite(value)) {
-    return std::nullopt;
-  }
-  return value;
-}
-
-// A decimal integer, the whole text.
-std::optional<std::int32_t> integer(std::string_view text) {
-  std::int32_t n = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-  if (ec != std::errc() || end != text.data() + text.size()) {
-    return std::nullopt;
-  }
-  return n;
-}
-
-void parse_dipole(std::string_view text, double* dipole,
-                  std::string_view what = "dipole must be three finite numbers MA,MB,MC in debye") {
-  std::string_view rest = text;
-  for (int g = 0; g < 3; ++g) {
-    const std::size_t comma = g < 2 ? rest.find(',') : rest.size();
-    const std::optional<double> value =
-        comma == std::string_view::npos ? std::nullopt : finite_number(rest.substr(0, comma));
-    if (!value) {
-      fail_usage(what, text);
-    }
-    dipole[g] = *value;
-    rest = comma < rest.size() ? rest.substr(comma + 1) : std::string_view();
-  }
-}
-
-// A spectrum setting, refused with the library's own reason when it has no
-// meaning there.
-void check_spectrum(const rotor::SpectrumOptions& spectrum, rotor::SpectrumFault setting,
-                    bool parsed, std::string_view text) {
-  if (!parsed || rotor::spectrum_fault(spectrum) == setting) {
-    fail_usage(rotor::spectrum_fault_text(setting), text);
-  }
-}
-
 // The second stage: each option's argument read and checked against the
 // range of its setting, in the order given.
 void read_settings(const CommandLine& line, Options& options) {
-  rotor::SpectrumOptions& spectrum = options.spectrum;
   for (const Given& g : line.given) {
-    const std::string_view text = g.argument;
-    switch (g.code) {
-      case 'a':
-        options.all_frames = true;
-        break;
-      case 'u':
-        if (const std::optional<rotor::Unit> unit = rotor::parse_unit(text)) {
-          options.unit = *unit;
-        } else {
-          fail_usage("unit must be GHz, MHz or cm-1", text);
-        }
-        break;
-      case 'j': {
-        const std::optional<std::int32_t> n = integer(text);
-        if (!n || *n < 0 || *n > rotor::max_threads) {
-          fail_usage(
-              "thread count must be an integer from 0 to " + std::to_string(rotor::max_threads),
-              text);
-        }
-        options.threads = *n;
-        break;
-      }
-      case option_kraitchman:
-        options.constants_file = std::string(text);
-        break;
-      case option_dipole:
-        parse_dipole(text, spectrum.dipole);
-        check_spectrum(spectrum, rotor::SpectrumFault::dipole, true, text);
-        check_spectrum(spectrum, rotor::SpectrumFault::no_dipole, true, text);
-        options.geometry.dipole = rotor::DipoleSource::given;
-        break;
-      case option_dipole_xyz: {
-        // Checked as a dipole along a, b, c would be; its projections are
-        // checked again once the axes are known.
-        rotor::SpectrumOptions along;
-        parse_dipole(text, along.dipole, "dipole-xyz must be three finite numbers X,Y,Z in debye");
-        check_spectrum(along, rotor::SpectrumFault::dipole, true, text);
-        check_spectrum(along, rotor::SpectrumFault::no_dipole, true, text);
-        std::copy(along.dipole, along.dipole + 3, options.geometry.dipole_xyz);
-        options.geometry.dipole = rotor::DipoleSource::input_axes;
-        break;
-      }
-      case option_symmetry_tolerance: {
-        const std::optional<double> tol = finite_number(text);
-        if (!tol || !(*tol > 0.0)) {
-          fail_usage("symmetry tolerance must be a finite number of angstrom above 0", text);
-        }
-        options.geometry.symmetry_tolerance = *tol;
-        break;
-      }
-      case option_distortion:
-        try {
-          spectrum.distortion = rotor::parse_distortion(text);
-        } catch (const rotor::Error& e) {
-          throw UsageError{e.what()};
-        }
-        break;
-      case option_spcat: {
-        // The files go beside BASE, a name and not a directory: its
-        // directory must be there.
-        const std::string fault = output_path_fault(std::string(text));
-        if (!fault.empty()) {
-          fail_usage("--spcat " + fault, text);
-        }
-        options.spcat = std::string(text);
-        break;
-      }
-      case option_spin_weights: {
-        // In any case, as units are.
-        std::string lower(text);
-        std::transform(lower.begin(), lower.end(), lower.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (lower != "auto" && lower != "none") {
-          fail_usage("spin weights must be auto or none", text);
-        }
-        options.geometry.spin_weights = lower == "auto";
-        break;
-      }
-      case option_temperature: {
-        const std::optional<double> t = finite_number(text);
-        spectrum.temperature = t.value_or(rotor::default_temperature);
-        check_spectrum(spectrum, rotor::SpectrumFault::temperature, t.has_value(), text);
-        options.temperature_given = true;
-        break;
-      }
-      case option_jmax: {
-        // A negative number is no J, whatever number stands for auto.
-        const std::optional<std::int32_t> j =
-            text == "auto" ? std::optional<std::int32_t>(rotor::jmax_auto) : integer(text);
-        const bool parsed = j && (*j >= 0 || text == "auto");
-        spectrum.jmax = parsed ? *j : rotor::default_jmax;
-        check_spectrum(spectrum, rotor::SpectrumFault::jmax, parsed, text);
-        break;
-      }
-      case option_range: {
-        const std::size_t colon = text.find(':');
-        const std::optional<double> lo =
-            colon == std::string_view::npos ? std::nullopt : finite_number(text.substr(0, colon));
-        const std::optional<double> hi =
-            colon == std::string_view::npos ? std::nullopt : finite_number(text.substr(colon + 1));
-        spectrum.low = lo.value_or(0.0);
-        spectrum.high = hi.value_or(0.0);
-        check_spectrum(spectrum, rotor::SpectrumFault::range, lo && hi, text);
-        options.range_given = true;
-        break;
-      }
-      case option_plot:
-        if (text.empty()) {
-          fail_usage("--plot needs a file name", text);
-        }
-        options.plot = std::string(text);
-        break;
-      case option_plot_scale:
-        if (text != "linear" && text != "log") {
-          fail_usage("plot scale must be linear or log", text);
-        }
-        options.plot_log = text == "log";
-        break;
-      default:
-        break;  // the modes, read in the third stage
+    if (g.row->store != nullptr) {
+      g.row->store(g.argument, options);
+    }
+    if (g.row->check_files != nullptr) {
+      g.row->check_files(g.argument);
     }
   }
 }
 
-// The options that choose a mode or may be refused with one: their long
-// names and the mode each asks for, if it asks for one. The table's order
-// gives each its bit in the table of what excludes what.
-struct Role {
-  int code;
-  const char* name;
-  std::optional<Options::Mode> mode;
-};
+// Whether the option of `row` breaks exclusion `rule` in `mode`.
+bool breaks(const OptionRow& row, std::size_t rule, Options::Mode mode) {
+  return (row.refused_by & (1u << rule)) != 0 && (exclusions()[rule].modes & in_mode(mode)) != 0;
+}
 
-constexpr Role roles[] = {
-    {'a', "--all-frames", std::nullopt},
-    {'i', "--isotopologues", Options::Mode::isotopologues},
-    {'r', "--report", Options::Mode::report},
-    {option_spectrum, "--spectrum", Options::Mode::spectrum},
-    {option_axes, "--axes", Options::Mode::axes},
-    {option_kraitchman, "--kraitchman", Options::Mode::kraitchman},
-    {option_dipole, "--dipole", std::nullopt},
-    {option_temperature, "--temperature", std::nullopt},
-    {option_jmax, "--jmax", std::nullopt},
-    {option_range, "--range", std::nullopt},
-    {option_plot, "--plot", std::nullopt},
-    {option_plot_scale, "--plot-scale", std::nullopt},
-    {option_partition, "--partition", Options::Mode::partition},
-    {option_symmetry_tolerance, "--symmetry-tolerance", std::nullopt},
-    {option_spin_weights, "--spin-weights", std::nullopt},
-    {option_dipole_xyz, "--dipole-xyz", std::nullopt},
-    {option_distortion, "--distortion", std::nullopt},
-    {option_spcat, "--spcat", std::nullopt},
-};
-
-constexpr const Role* role_of(int code) {
-  for (const Role& role : roles) {
-    if (role.code == code) {
-      return &role;
+// The message of the first exclusion the option of `row` breaks in `mode`,
+// or nullptr.
+const char* first_broken(const OptionRow& row, Options::Mode mode) {
+  for (std::size_t rule = 0; rule < exclusions().size(); ++rule) {
+    if (breaks(row, rule, mode)) {
+      return exclusions()[rule].message;
     }
   }
   return nullptr;
 }
 
-constexpr unsigned bit(int code) {
-  const Role* role = role_of(code);
-  return role == nullptr ? 0 : 1u << (role - roles);
-}
-
-constexpr unsigned mode_options = bit('i') | bit('r') | bit(option_spectrum) | bit(option_axes) |
-                                  bit(option_kraitchman) | bit(option_partition);
-constexpr unsigned spectrum_settings = bit(option_dipole) | bit(option_temperature) |
-                                       bit(option_jmax) | bit(option_range) | bit(option_plot) |
-                                       bit(option_plot_scale);
-// The settings --partition takes of them: the others shape only the list.
-constexpr unsigned partition_settings = bit(option_dipole) | bit(option_temperature);
-constexpr unsigned geometry_settings = bit(option_symmetry_tolerance) | bit(option_spin_weights) |
-                                       bit(option_dipole_xyz) | bit(option_distortion);
-
-// The mode an option asks for, or nullopt for a setting.
-std::optional<Options::Mode> mode_of(int code) {
-  const Role* role = role_of(code);
-  return role == nullptr ? std::nullopt : role->mode;
-}
-
-constexpr unsigned in_mode(Options::Mode mode) {
-  return 1u << static_cast<unsigned>(mode);
-}
-
-// What cannot be combined: in any of `modes`, the options of `options` are
-// refused with `message`; a mode option only when it asks for another mode
-// than the one chosen. A second mode is refused where it stands on the
-// command line, by the first row it breaks; other options by the first row
-// they break, in the order of the table.
-struct Exclusion {
-  unsigned modes;
-  unsigned options;
-  const char* message;
-};
-
-constexpr unsigned every_mode = in_mode(Options::Mode::constants) |
-                                in_mode(Options::Mode::isotopologues) |
-                                in_mode(Options::Mode::report) | in_mode(Options::Mode::spectrum) |
-                                in_mode(Options::Mode::axes) | in_mode(Options::Mode::kraitchman) |
-                                in_mode(Options::Mode::partition);
-constexpr unsigned lists = in_mode(Options::Mode::spectrum) | in_mode(Options::Mode::partition);
-
-constexpr Exclusion exclusions[] = {
-    {in_mode(Options::Mode::isotopologues) | in_mode(Options::Mode::report), bit('i') | bit('r'),
-     "--isotopologues and --report cannot be combined"},
-    {every_mode & ~in_mode(Options::Mode::partition), mode_options & ~bit(option_partition),
-     "--isotopologues, --report, --spectrum, --axes and --kraitchman exclude each other"},
-    {every_mode, mode_options,
-     "--isotopologues, --report, --spectrum, --partition, --axes and --kraitchman exclude each "
-     "other"},
-    {in_mode(Options::Mode::partition), bit('a'),
-     "--partition works on the first frame, not with --all-frames"},
-    {in_mode(Options::Mode::spectrum), bit('a'),
-     "--spectrum works on the first frame, not with --all-frames"},
-    {in_mode(Options::Mode::kraitchman), bit('a'),
-     "--kraitchman works on the parent geometry, not with --all-frames"},
-    {every_mode & ~lists, spectrum_settings,
-     "--dipole, --temperature, --jmax, --range and --plot need --spectrum"},
-    {in_mode(Options::Mode::partition), spectrum_settings & ~partition_settings,
-     "--jmax, --range and --plot need --spectrum"},
-    {every_mode & ~lists, geometry_settings,
-     "--symmetry-tolerance, --spin-weights, --dipole-xyz and --distortion need --spectrum or "
-     "--partition"},
-    // Q is the rigid rotor's, with or without distortion of the lines.
-    {in_mode(Options::Mode::partition), bit(option_distortion),
-     "--distortion needs --spectrum: the partition function is the rigid rotor's"},
-    {every_mode & ~in_mode(Options::Mode::spectrum), bit(option_spcat), "--spcat needs --spectrum"},
-};
-
-// Whether option `code` breaks `rule` in `mode`.
-bool breaks(const Exclusion& rule, Options::Mode mode, int code) {
-  return (rule.modes & in_mode(mode)) != 0 && (rule.options & bit(code)) != 0;
+std::string long_name(const OptionRow& row) {
+  return std::string("--") + row.name;
 }
 
 // The third stage, first part: the mode, the first one asked for, and no
-// other.
+// other. A second mode is refused where it stands on the command line.
 void choose_mode(const CommandLine& line, Options& options) {
   for (const Given& g : line.given) {
-    if (const std::optional<Options::Mode> mode = mode_of(g.code)) {
-      options.mode = *mode;
+    if (g.row->mode) {
+      options.mode = *g.row->mode;
       break;
     }
   }
   for (const Given& g : line.given) {
-    const std::optional<Options::Mode> mode = mode_of(g.code);
-    if (!mode || *mode == options.mode) {
+    if (!g.row->mode || *g.row->mode == options.mode) {
       continue;
     }
-    for (const Exclusion& rule : exclusions) {
-      if (breaks(rule, options.mode, g.code)) {
-        fail_usage(rule.message, g.seen);
-      }
+    if (const char* message = first_broken(*g.row, options.mode)) {
+      fail_usage(message, g.seen);
     }
   }
 }
 
-// The third stage, second part: the options the mode excludes, then the
-// scale of a picture that is not drawn.
+// Whether an option of the long name `name` was given.
+bool given(const CommandLine& line, std::string_view name) {
+  for (const Given& g : line.given) {
+    if (g.row->name == name) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The third stage, second part: the options the mode excludes, by the
+// first exclusion broken in the order of the table; then, in the order
+// given, an option without one it needs and a second of options that
+// exclude each other.
 void check_combinations(const CommandLine& line, const Options& options) {
-  for (const Exclusion& rule : exclusions) {
+  for (std::size_t rule = 0; rule < exclusions().size(); ++rule) {
     for (const Given& g : line.given) {
-      if (!mode_of(g.code) && breaks(rule, options.mode, g.code)) {
-        fail_usage(rule.message, role_of(g.code)->name);
+      if (!g.row->mode && breaks(*g.row, rule, options.mode)) {
+        fail_usage(exclusions()[rule].message, long_name(*g.row));
       }
     }
   }
-  bool dipole = false;
+  std::vector<const char*> exclusive;
   for (const Given& g : line.given) {
-    if (g.code == option_plot_scale && options.plot.empty()) {
-      fail_usage("--plot-scale needs --plot", role_of(g.code)->name);
+    const OptionRow& row = *g.row;
+    if (row.needs != nullptr && !given(line, row.needs)) {
+      fail_usage(long_name(row) + " needs --" + row.needs, long_name(row));
     }
-    if (g.code == option_dipole || g.code == option_dipole_xyz) {
-      if (dipole) {
-        fail_usage("--dipole and --dipole-xyz cannot be combined", role_of(g.code)->name);
+    if (row.exclusive != nullptr) {
+      for (const char* message : exclusive) {
+        if (message == row.exclusive) {
+          fail_usage(message, long_name(row));
+        }
       }
-      dipole = true;
+      exclusive.push_back(row.exclusive);
     }
   }
 }
@@ -478,6 +228,44 @@ void read_operands(int argc, char** argv, int first, Options& options) {
   }
 }
 
+// Where the text of each option starts in --help.
+constexpr std::size_t help_column = 23;
+
+// The help text of a row with its values put in.
+std::string expand(std::string_view help) {
+  std::string text;
+  for (;;) {
+    const std::size_t open = help.find('{');
+    text += help.substr(0, open);
+    if (open == std::string_view::npos) {
+      return text;
+    }
+    const std::size_t close = help.find('}', open);
+    text += help_value(help.substr(open + 1, close - open - 1));
+    help = help.substr(close + 1);
+  }
+}
+
+// An entry of --help: the names, then the text from help_column on, or
+// two spaces after names that reach it; each later line indented to it.
+std::string help_entry(std::string names, std::string_view help) {
+  names += names.size() < help_column ? std::string(help_column - names.size(), ' ') : "  ";
+  std::string text = expand(help);
+  for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
+    text.insert(at + 1, help_column, ' ');
+  }
+  return names + text + "\n";
+}
+
+std::string help_names(const OptionRow& row) {
+  std::string names = row.letter != 0 ? std::string("  -") + row.letter + ", " : "      ";
+  names += long_name(row);
+  if (row.metavar != nullptr) {
+    names += std::string(" ") + row.metavar;
+  }
+  return names;
+}
+
 }  // namespace
 
 Options parse_options(int argc, char** argv) {
@@ -497,62 +285,14 @@ Options parse_options(int argc, char** argv) {
 }
 
 std::string usage_text() {
-  char text[8192];
-  std::snprintf(
-      text, sizeof text,
+  std::string text =
       "usage: rotconst [OPTION]... FILE [NATOMS]\n"
       "prints the rotational constants A B C (largest first) of the XYZ geometry in FILE,\n"
-      "from its first NATOMS atoms, or from as many as its first line says; FILE - is stdin\n"
-      "  -a, --all-frames     a line for every frame of FILE, in file order; lines are\n"
-      "                       written as frames are read, so those before a bad frame stay\n"
-      "  -u, --unit UNIT      GHz (the default), MHz or cm-1, in any case\n"
-      "  -i, --isotopologues  the parent line, then one for each atom and each other natural\n"
-      "                       isotope of its element: 13C@2 is atom 2 made 13C\n"
-      "  -r, --report         rotor type, Ray's kappa, moments, constants in every unit and\n"
-      "                       the symmetry number, for a person; -i, -r, --axes, --spectrum,\n"
-      "                       --partition and --kraitchman exclude each other\n"
-      "  -j, --threads N      parse on N threads, 0 to %d, 0 for one per usable CPU; by\n"
-      "                       default one per CPU for a regular file of 32 MiB or more, else 1\n"
-      "  -h, --help           print this help\n"
-      "      --version        print the version\n"
-      "      --axes           each atom's symbol and its coordinates a b c in the principal\n"
-      "                       axes, in angstrom (a of the smallest moment)\n"
-      "      --kraitchman CONSTANTS  substitution coordinates |a| |b| |c| from the constants\n"
-      "                       in CONSTANTS (as -i writes them, in --unit), beside the geometry's\n"
-      "      --spectrum       the rigid-rotor lines of the first frame, in MHz, as lines of a\n"
-      "                       JPL/CDMS catalog (.cat), sorted by frequency; its lines and\n"
-      "                       partition function take every CPU, or -j N threads\n"
-      "      --dipole MA,MB,MC  dipole components along a, b, c in debye; by default the\n"
-      "                       title's dipole= (ASE's, in e*angstrom), else %g D along each\n"
-      "                       axis the symmetry allows\n"
-      "      --dipole-xyz X,Y,Z  the dipole in debye along the file's x, y, z, projected on\n"
-      "                       the principal axes of --axes\n"
-      "      --spin-weights W auto (the default), the nuclear-spin weights of the levels from\n"
-      "                       the symmetry of the geometry, or none: every level weighs 1;\n"
-      "                       in any case\n"
-      "      --symmetry-tolerance TOL  how far, in angstrom, a rotated atom may land from an\n"
-      "                       atom of its nuclide for a symmetry (default %g)\n"
-      "      --distortion LIST  centrifugal distortion of the levels of the lines, NAME=VALUE\n"
-      "                       pairs (quartic in kHz, sextic in Hz): Watson's A reduction DJ DJK\n"
-      "                       DK dJ dK HJ HJK HKJ HK hJ hJK hK, S reduction DJ DJK DK d1 d2 HJ\n"
-      "                       HJK HKJ HK h1 h2 h3, or D H of a linear molecule; not with\n"
-      "                       --partition, whose Q is the rigid rotor's\n"
-      "      --spcat BASE     also write BASE.par, BASE.var and BASE.int, SPCAT's and SPFIT's\n"
-      "                       input for the same list\n"
-      "      --partition      the partition function of the first frame, with the weights of\n"
-      "                       --spectrum: T, Q and log10 Q at 300, 225, 150, 75, 37.5, 18.75\n"
-      "                       and 9.375 K, and at --temperature's K\n"
-      "      --temperature K  for the intensities and the partition function (default %g)\n"
-      "      --jmax J         highest J of the lines, 0 to %d, or auto (the default): as far\n"
-      "                       as lines come within 6 decades of the strongest, up to %d\n"
-      "      --range LO:HI    keep lines with LO <= frequency <= HI, in MHz\n"
-      "      --plot FILE      also draw the lines as an SVG picture in FILE\n"
-      "      --plot-scale S   its intensities linear (the default) or log, as LGINT\n"
-      "  --                   ends the options; options go before FILE\n",
-      static_cast<int>(rotor::max_threads), rotor::default_dipole,
-      rotor::default_symmetry_tolerance, rotor::default_temperature,
-      static_cast<int>(rotor::spectrum_jmax_limit), static_cast<int>(rotor::spectrum_jmax_limit));
-  return text;
+      "from its first NATOMS atoms, or from as many as its first line says; FILE - is stdin\n";
+  for (const OptionRow& row : option_rows()) {
+    text += help_entry(help_names(row), row.help);
+  }
+  return text + help_entry("  --", "ends the options; options go before FILE");
 }
 
 }  // namespace app

@@ -1,0 +1,429 @@
+#include "app/option_table.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/output_file.h"
+#include "app/spectrum_mode.h"
+#include "rotor/error.h"
+
+namespace app {
+namespace {
+
+// A finite decimal number, the whole text.
+std::optional<double> finite_number(std::string_view text) {
+  double value = 0.0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
+      !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// A decimal integer, the whole text.
+std::optional<std::int32_t> integer(std::string_view text) {
+  std::int32_t n = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (ec != std::errc() || end != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  return n;
+}
+
+void parse_dipole(std::string_view text, double* dipole,
+                  std::string_view what = "dipole must be three finite numbers MA,MB,MC in debye") {
+  std::string_view rest = text;
+  for (int g = 0; g < 3; ++g) {
+    const std::size_t comma = g < 2 ? rest.find(',') : rest.size();
+    const std::optional<double> value =
+        comma == std::string_view::npos ? std::nullopt : finite_number(rest.substr(0, comma));
+    if (!value) {
+      fail_usage(what, text);
+    }
+    dipole[g] = *value;
+    rest = comma < rest.size() ? rest.substr(comma + 1) : std::string_view();
+  }
+}
+
+// A spectrum setting, refused with the library's own reason when it has no
+// meaning there.
+void check_spectrum(const rotor::SpectrumOptions& spectrum, rotor::SpectrumFault setting,
+                    bool parsed, std::string_view text) {
+  if (!parsed || rotor::spectrum_fault(spectrum) == setting) {
+    fail_usage(rotor::spectrum_fault_text(setting), text);
+  }
+}
+
+void store_all_frames(std::string_view, Options& options) {
+  options.all_frames = true;
+}
+
+void store_unit(std::string_view text, Options& options) {
+  const std::optional<rotor::Unit> unit = rotor::parse_unit(text);
+  if (!unit) {
+    fail_usage("unit must be GHz, MHz or cm-1", text);
+  }
+  options.unit = *unit;
+}
+
+void store_threads(std::string_view text, Options& options) {
+  const std::optional<std::int32_t> n = integer(text);
+  if (!n || *n < 0 || *n > rotor::max_threads) {
+    fail_usage("thread count must be an integer from 0 to " + std::to_string(rotor::max_threads),
+               text);
+  }
+  options.threads = *n;
+}
+
+void store_constants_file(std::string_view text, Options& options) {
+  options.constants_file = std::string(text);
+}
+
+void store_dipole(std::string_view text, Options& options) {
+  rotor::SpectrumOptions& spectrum = options.spectrum;
+  parse_dipole(text, spectrum.dipole);
+  check_spectrum(spectrum, rotor::SpectrumFault::dipole, true, text);
+  check_spectrum(spectrum, rotor::SpectrumFault::no_dipole, true, text);
+  options.geometry.dipole = rotor::DipoleSource::given;
+}
+
+// Checked as a dipole along a, b, c would be; its projections are checked
+// again once the axes are known.
+void store_dipole_xyz(std::string_view text, Options& options) {
+  rotor::SpectrumOptions along;
+  parse_dipole(text, along.dipole, "dipole-xyz must be three finite numbers X,Y,Z in debye");
+  check_spectrum(along, rotor::SpectrumFault::dipole, true, text);
+  check_spectrum(along, rotor::SpectrumFault::no_dipole, true, text);
+  std::copy(along.dipole, along.dipole + 3, options.geometry.dipole_xyz);
+  options.geometry.dipole = rotor::DipoleSource::input_axes;
+}
+
+// In any case, as units are.
+void store_spin_weights(std::string_view text, Options& options) {
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (lower != "auto" && lower != "none") {
+    fail_usage("spin weights must be auto or none", text);
+  }
+  options.geometry.spin_weights = lower == "auto";
+}
+
+void store_symmetry_tolerance(std::string_view text, Options& options) {
+  const std::optional<double> tol = finite_number(text);
+  if (!tol || !(*tol > 0.0)) {
+    fail_usage("symmetry tolerance must be a finite number of angstrom above 0", text);
+  }
+  options.geometry.symmetry_tolerance = *tol;
+}
+
+void store_distortion(std::string_view text, Options& options) {
+  try {
+    options.spectrum.distortion = rotor::parse_distortion(text);
+  } catch (const rotor::Error& e) {
+    throw UsageError{e.what()};
+  }
+}
+
+void store_spcat(std::string_view text, Options& options) {
+  options.spcat = std::string(text);
+}
+
+// The files go beside BASE, a name and not a directory: its directory must
+// be there.
+void check_spcat_base(std::string_view text) {
+  const std::string fault = output_path_fault(std::string(text));
+  if (!fault.empty()) {
+    fail_usage("--spcat " + fault, text);
+  }
+}
+
+void store_temperature(std::string_view text, Options& options) {
+  const std::optional<double> t = finite_number(text);
+  options.spectrum.temperature = t.value_or(rotor::default_temperature);
+  check_spectrum(options.spectrum, rotor::SpectrumFault::temperature, t.has_value(), text);
+  options.temperature_given = true;
+}
+
+// A negative number is no J, whatever number stands for auto.
+void store_jmax(std::string_view text, Options& options) {
+  const std::optional<std::int32_t> j =
+      text == "auto" ? std::optional<std::int32_t>(rotor::jmax_auto) : integer(text);
+  const bool parsed = j && (*j >= 0 || text == "auto");
+  options.spectrum.jmax = parsed ? *j : rotor::default_jmax;
+  check_spectrum(options.spectrum, rotor::SpectrumFault::jmax, parsed, text);
+}
+
+void store_range(std::string_view text, Options& options) {
+  const std::size_t colon = text.find(':');
+  const std::optional<double> lo =
+      colon == std::string_view::npos ? std::nullopt : finite_number(text.substr(0, colon));
+  const std::optional<double> hi =
+      colon == std::string_view::npos ? std::nullopt : finite_number(text.substr(colon + 1));
+  options.spectrum.low = lo.value_or(0.0);
+  options.spectrum.high = hi.value_or(0.0);
+  check_spectrum(options.spectrum, rotor::SpectrumFault::range, lo && hi, text);
+  options.range_given = true;
+}
+
+void store_plot(std::string_view text, Options& options) {
+  if (text.empty()) {
+    fail_usage("--plot needs a file name", text);
+  }
+  options.plot = std::string(text);
+}
+
+void store_plot_scale(std::string_view text, Options& options) {
+  if (text != "linear" && text != "log") {
+    fail_usage("plot scale must be linear or log", text);
+  }
+  options.plot_log = text == "log";
+}
+
+using Mode = Options::Mode;
+
+constexpr unsigned every_mode = in_mode(Mode::constants) | in_mode(Mode::isotopologues) |
+                                in_mode(Mode::report) | in_mode(Mode::spectrum) |
+                                in_mode(Mode::axes) | in_mode(Mode::kraitchman) |
+                                in_mode(Mode::partition);
+constexpr unsigned lists = in_mode(Mode::spectrum) | in_mode(Mode::partition);
+
+// The exclusions, in the order of the table below.
+enum ExclusionId : unsigned {
+  isotopologues_report,
+  five_modes,
+  six_modes,
+  partition_frames,
+  spectrum_frames,
+  kraitchman_frames,
+  spectrum_settings,
+  list_settings,
+  geometry_settings,
+  rigid_partition,
+  spcat_spectrum,
+};
+
+constexpr Exclusion exclusion_table[] = {
+    {in_mode(Mode::isotopologues) | in_mode(Mode::report),
+     "--isotopologues and --report cannot be combined"},
+    {every_mode & ~in_mode(Mode::partition),
+     "--isotopologues, --report, --spectrum, --axes and --kraitchman exclude each other"},
+    {every_mode,
+     "--isotopologues, --report, --spectrum, --partition, --axes and --kraitchman exclude each "
+     "other"},
+    {in_mode(Mode::partition), "--partition works on the first frame, not with --all-frames"},
+    {in_mode(Mode::spectrum), "--spectrum works on the first frame, not with --all-frames"},
+    {in_mode(Mode::kraitchman), "--kraitchman works on the parent geometry, not with --all-frames"},
+    {every_mode & ~lists, "--dipole, --temperature, --jmax, --range and --plot need --spectrum"},
+    // The settings --partition does not take: they shape only the list.
+    {in_mode(Mode::partition), "--jmax, --range and --plot need --spectrum"},
+    {every_mode & ~lists,
+     "--symmetry-tolerance, --spin-weights, --dipole-xyz and --distortion need --spectrum or "
+     "--partition"},
+    // Q is the rigid rotor's, with or without distortion of the lines.
+    {in_mode(Mode::partition),
+     "--distortion needs --spectrum: the partition function is the rigid rotor's"},
+    {every_mode & ~in_mode(Mode::spectrum), "--spcat needs --spectrum"},
+};
+static_assert(std::size(exclusion_table) == spcat_spectrum + 1);
+
+constexpr unsigned by(ExclusionId id) {
+  return 1u << id;
+}
+
+constexpr unsigned mode_option = by(five_modes) | by(six_modes);
+constexpr unsigned list_setting = by(spectrum_settings) | by(list_settings);
+
+// The two ways of giving the dipole.
+constexpr char dipole_sources[] = "--dipole and --dipole-xyz cannot be combined";
+
+constexpr OptionRow row_table[] = {
+    {.name = "all-frames",
+     .letter = 'a',
+     .store = store_all_frames,
+     .refused_by = by(partition_frames) | by(spectrum_frames) | by(kraitchman_frames),
+     .help = "a line for every frame of FILE, in file order; lines are\n"
+             "written as frames are read, so those before a bad frame stay"},
+    {.name = "unit",
+     .letter = 'u',
+     .metavar = "UNIT",
+     .store = store_unit,
+     .help = "GHz (the default), MHz or cm-1, in any case"},
+    {.name = "isotopologues",
+     .letter = 'i',
+     .mode = Mode::isotopologues,
+     .refused_by = by(isotopologues_report) | mode_option,
+     .help = "the parent line, then one for each atom and each other natural\n"
+             "isotope of its element: 13C@2 is atom 2 made 13C"},
+    {.name = "report",
+     .letter = 'r',
+     .mode = Mode::report,
+     .refused_by = by(isotopologues_report) | mode_option,
+     .help = "rotor type, Ray's kappa, moments, constants in every unit and\n"
+             "the symmetry number, for a person; -i, -r, --axes, --spectrum,\n"
+             "--partition and --kraitchman exclude each other"},
+    {.name = "threads",
+     .letter = 'j',
+     .metavar = "N",
+     .store = store_threads,
+     .help = "parse on N threads, 0 to {max_threads}, 0 for one per usable CPU; by\n"
+             "default one per CPU for a regular file of 32 MiB or more, else 1"},
+    {.name = "help", .letter = 'h', .action = Options::Action::help, .help = "print this help"},
+    {.name = "version", .action = Options::Action::version, .help = "print the version"},
+    {.name = "axes",
+     .mode = Mode::axes,
+     .refused_by = mode_option,
+     .help = "each atom's symbol and its coordinates a b c in the principal\n"
+             "axes, in angstrom (a of the smallest moment)"},
+    {.name = "kraitchman",
+     .metavar = "CONSTANTS",
+     .store = store_constants_file,
+     .mode = Mode::kraitchman,
+     .refused_by = mode_option,
+     .help = "substitution coordinates |a| |b| |c| from the constants\n"
+             "in CONSTANTS (as -i writes them, in --unit), beside the geometry's"},
+    {.name = "spectrum",
+     .mode = Mode::spectrum,
+     .refused_by = mode_option,
+     .help = "the rigid-rotor lines of the first frame, in MHz, as lines of a\n"
+             "JPL/CDMS catalog (.cat), sorted by frequency; its lines and\n"
+             "partition function take every CPU, or -j N threads"},
+    {.name = "dipole",
+     .metavar = "MA,MB,MC",
+     .store = store_dipole,
+     .refused_by = by(spectrum_settings),
+     .exclusive = dipole_sources,
+     .help = "dipole components along a, b, c in debye; by default the\n"
+             "title's dipole= (ASE's, in e*angstrom), else {default_dipole} D along each\n"
+             "axis the symmetry allows"},
+    {.name = "dipole-xyz",
+     .metavar = "X,Y,Z",
+     .store = store_dipole_xyz,
+     .refused_by = by(geometry_settings),
+     .exclusive = dipole_sources,
+     .help = "the dipole in debye along the file's x, y, z, projected on\n"
+             "the principal axes of --axes"},
+    {.name = "spin-weights",
+     .metavar = "W",
+     .store = store_spin_weights,
+     .refused_by = by(geometry_settings),
+     .help = "auto (the default), the nuclear-spin weights of the levels from\n"
+             "the symmetry of the geometry, or none: every level weighs 1;\n"
+             "in any case"},
+    {.name = "symmetry-tolerance",
+     .metavar = "TOL",
+     .store = store_symmetry_tolerance,
+     .refused_by = by(geometry_settings),
+     .help = "how far, in angstrom, a rotated atom may land from an\n"
+             "atom of its nuclide for a symmetry (default {default_symmetry_tolerance})"},
+    {.name = "distortion",
+     .metavar = "LIST",
+     .store = store_distortion,
+     .refused_by = by(geometry_settings) | by(rigid_partition),
+     .help = "centrifugal distortion of the levels of the lines, NAME=VALUE\n"
+             "pairs (quartic in kHz, sextic in Hz): Watson's A reduction DJ DJK\n"
+             "DK dJ dK HJ HJK HKJ HK hJ hJK hK, S reduction DJ DJK DK d1 d2 HJ\n"
+             "HJK HKJ HK h1 h2 h3, or D H of a linear molecule; not with\n"
+             "--partition, whose Q is the rigid rotor's"},
+    {.name = "spcat",
+     .metavar = "BASE",
+     .store = store_spcat,
+     .check_files = check_spcat_base,
+     .refused_by = by(spcat_spectrum),
+     .help = "also write BASE.par, BASE.var and BASE.int, SPCAT's and SPFIT's\n"
+             "input for the same list"},
+    {.name = "partition",
+     .mode = Mode::partition,
+     .refused_by = by(six_modes),
+     .help = "the partition function of the first frame, with the weights of\n"
+             "--spectrum: T, Q and log10 Q at {catalog_temperatures_but_last}\n"
+             "and {last_catalog_temperature} K, and at --temperature's K"},
+    {.name = "temperature",
+     .metavar = "K",
+     .store = store_temperature,
+     .refused_by = by(spectrum_settings),
+     .help = "for the intensities and the partition function (default {default_temperature})"},
+    {.name = "jmax",
+     .metavar = "J",
+     .store = store_jmax,
+     .refused_by = list_setting,
+     .help = "highest J of the lines, 0 to {jmax_limit}, or auto (the default): as far\n"
+             "as lines come within {auto_range} decades of the strongest, up to {jmax_limit}"},
+    {.name = "range",
+     .metavar = "LO:HI",
+     .store = store_range,
+     .refused_by = list_setting,
+     .help = "keep lines with LO <= frequency <= HI, in MHz"},
+    {.name = "plot",
+     .metavar = "FILE",
+     .store = store_plot,
+     .refused_by = list_setting,
+     .help = "also draw the lines as an SVG picture in FILE"},
+    {.name = "plot-scale",
+     .metavar = "S",
+     .store = store_plot_scale,
+     .refused_by = list_setting,
+     .needs = "plot",
+     .help = "its intensities linear (the default) or log, as LGINT"},
+};
+
+// A number as --help writes it.
+std::string number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+}  // namespace
+
+std::span<const OptionRow> option_rows() {
+  return row_table;
+}
+
+std::span<const Exclusion> exclusions() {
+  return exclusion_table;
+}
+
+[[noreturn]] void fail_usage(std::string_view what, std::string_view text) {
+  throw UsageError{std::string(what) + ", " + rotor::quote(text)};
+}
+
+std::string help_value(std::string_view name) {
+  const std::span<const double> catalog(catalog_temperatures);
+  if (name == "catalog_temperatures_but_last") {
+    std::string list;
+    for (const double t : catalog.first(catalog.size() - 1)) {
+      list += (list.empty() ? "" : ", ") + number(t);
+    }
+    return list;
+  }
+  const struct {
+    std::string_view name;
+    std::string text;
+  } values[] = {
+      {"max_threads", std::to_string(rotor::max_threads)},
+      {"default_dipole", number(rotor::default_dipole)},
+      {"default_symmetry_tolerance", number(rotor::default_symmetry_tolerance)},
+      {"default_temperature", number(rotor::default_temperature)},
+      {"jmax_limit", std::to_string(rotor::spectrum_jmax_limit)},
+      {"auto_range", number(rotor::auto_range)},
+      {"last_catalog_temperature", number(catalog.back())},
+  };
+  for (const auto& v : values) {
+    if (v.name == name) {
+      return v.text;
+    }
+  }
+  throw rotor::Error("no value for --help's {" + std::string(name) + "}");
+}
+
+}  // namespace app
