@@ -56,8 +56,6 @@ FramePieces::FramePieces(ThreadedRead& r)
 }
 
 void FramePieces::scan(Piece& piece, bool exact, bool first, LineSource& lines) const {
-  // The shortest atom line and its newline.
-  const std::uint64_t shortest = shortest_atom_line(r_.options.ndim) + 1;
   const std::uint64_t origin = exact ? piece.begin : piece.begin - 1;
   lines.restart_at(origin, 1);
   lines.expect_size(r_.size, origin);
@@ -71,7 +69,7 @@ void FramePieces::scan(Piece& piece, bool exact, bool first, LineSource& lines) 
     for (;;) {
       pos = at();
       if (!next_line(lines, line, whole)) {
-        piece.stop = Stop::end;
+        piece.stop = RoundEnd::end;
         piece.next = pos;
         return;
       }
@@ -94,16 +92,25 @@ void FramePieces::scan(Piece& piece, bool exact, bool first, LineSource& lines) 
   }
   piece.found = true;
   piece.first = pos;
+  scan_frames(piece, origin, line, whole, lines);
+}
+
+void FramePieces::scan_frames(Piece& piece, std::uint64_t origin, std::string_view line, bool whole,
+                              LineSource& lines) const {
+  // The shortest atom line and its newline.
+  const std::uint64_t shortest = shortest_atom_line(r_.options.ndim) + 1;
+  const auto at = [&] { return origin + lines.consumed(); };
+  std::uint64_t pos = piece.first;
   for (;;) {
     // At pos, whose line is `line`: a count line, if a frame starts here.
     const std::optional<std::int32_t> count =
         whole ? parse_atom_count(line) : std::optional<std::int32_t>();
     if (!count) {
-      piece.stop = Stop::unreadable;
+      piece.stop = RoundEnd::unreadable;
       break;
     }
     if (static_cast<std::uint64_t>(*count) * shortest > piece_bytes_) {
-      piece.stop = Stop::big_frame;
+      piece.stop = RoundEnd::big_frame;
       break;
     }
     bool complete = true;
@@ -111,7 +118,7 @@ void FramePieces::scan(Piece& piece, bool exact, bool first, LineSource& lines) 
       complete = lines.skip();
     }
     if (!complete) {
-      piece.stop = Stop::unreadable;  // the input ends inside the frame
+      piece.stop = RoundEnd::unreadable;  // the input ends inside the frame
       break;
     }
     ++piece.frames;
@@ -122,7 +129,7 @@ void FramePieces::scan(Piece& piece, bool exact, bool first, LineSource& lines) 
       pos = at();
       if (!next_line(lines, line, whole)) {
         piece.next = pos;
-        piece.stop = Stop::end;
+        piece.stop = RoundEnd::end;
         return;
       }
       if (whole && is_blank(line)) {
@@ -188,7 +195,7 @@ RoundEnd FramePieces::round() {
   std::int64_t line = r_.line + head.lead;
   std::int64_t index = r_.frames;
   std::uint64_t expected = head.found ? head.first : head.next;
-  Stop stop = head.found ? Stop::none : head.stop;
+  RoundEnd stop = head.found ? RoundEnd::more : head.stop;
   std::vector<std::size_t> kept;
   for (std::size_t p = 0; p < pieces_.size() && head.found; ++p) {
     Piece& piece = pieces_[p];
@@ -209,7 +216,7 @@ RoundEnd FramePieces::round() {
     line += piece.lines;
     index += piece.frames;
     expected = piece.next;
-    if (piece.stop != Stop::none) {
+    if (piece.stop != RoundEnd::more) {
       stop = piece.stop;
       break;
     }
@@ -218,7 +225,7 @@ RoundEnd FramePieces::round() {
   // The kept pieces parsed and worked on by free threads, in file order;
   // then, when frames follow, the pieces of the next round scanned by the
   // threads as they get free, in the same job.
-  const bool ahead = stop == Stop::none && !kept.empty();
+  const bool ahead = stop == RoundEnd::more && !kept.empty();
   if (ahead) {
     lay_out(next_pieces_, expected);
   }
@@ -228,17 +235,7 @@ RoundEnd FramePieces::round() {
   r_.offset = expected;
   r_.line = line;
   r_.frames = index;
-  switch (stop) {
-    case Stop::none:
-      return RoundEnd::more;
-    case Stop::end:
-      return RoundEnd::end;
-    case Stop::big_frame:
-      return RoundEnd::big_frame;
-    case Stop::unreadable:
-      break;
-  }
-  return RoundEnd::unreadable;
+  return stop;
 }
 
 void FramePieces::run_kept(const std::vector<std::size_t>& kept, bool ahead) {

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "rotor/io/line_source.h"
@@ -24,7 +25,7 @@
 
 namespace rotor::detail {
 
-// How a round of pieces ended.
+// How a round of pieces ended, and what ended the scan of a piece.
 enum class RoundEnd {
   more,        // frames follow at r.offset
   end,         // the input holds no more frames
@@ -41,7 +42,6 @@ class FramePieces {
   RoundEnd round();
 
  private:
-  enum class Stop { none, end, big_frame, unreadable };
   // What the scan of a piece found.
   struct Piece {
     std::uint64_t begin = 0;  // bytes [begin, end) of the file, where its frames start
@@ -52,8 +52,8 @@ class FramePieces {
     std::uint64_t next = 0;   // where the frame after those starts
     std::int64_t lines = 0;   // from first to next
     std::int64_t frames = 0;
-    std::int64_t lead = 0;   // blank lines before first, in the first piece
-    Stop stop = Stop::none;  // what ended the scan, at next
+    std::int64_t lead = 0;           // blank lines before first, in the first piece
+    RoundEnd stop = RoundEnd::more;  // what ended the scan, at next
     // Set for the pieces kept: the line and the frame index at first.
     std::int64_t line = 0;
     std::int64_t index = 0;
@@ -68,6 +68,10 @@ class FramePieces {
   // `exact`: a frame starts at piece.begin, after blank lines unless
   // `first`; otherwise the first line that reads as a count is taken.
   void scan(Piece& piece, bool exact, bool first, LineSource& lines) const;
+  // The frames from piece.first, whose line `line` (`whole` or not) was
+  // just read from `lines`, which started at `origin`.
+  void scan_frames(Piece& piece, std::uint64_t origin, std::string_view line, bool whole,
+                   LineSource& lines) const;
   void parse(const Piece& piece, int slot, LineSource& lines, Arrays& a);
   // Parses the kept pieces of pieces_ on free threads, and with `ahead`
   // scans next_pieces_, which then become pieces_.
