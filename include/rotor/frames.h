@@ -142,7 +142,9 @@ void read_frames(int fd, const std::string& name, const FrameOptions& options,
 // The constants in `unit` of the first frame, or of every frame, of the file
 // at `path`, read as read_frames reads it with `options`: three per frame, in
 // file order, each as rotational_constants gives them. Frames are read with
-// three coordinates per atom, whatever options.ndim says.
+// three coordinates per atom, whatever options.ndim says. When memory for
+// the constants runs out, the Error says "cannot write the result", with
+// ENOMEM as its system_error.
 std::vector<double> read_constants(const std::string& path, const FrameOptions& options, Unit unit);
 
 }  // namespace rotor

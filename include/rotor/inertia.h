@@ -9,9 +9,11 @@
 namespace rotor {
 
 // h / (8 pi^2) in GHz u angstrom^2: B = conversion / I turns a moment of
-// inertia in u angstrom^2 into a rotational constant in GHz. This is the value
-// the program has always used; it is about 2.3e-5 relative above the one from
-// the CODATA 2018 constants (505.379009).
+// inertia in u angstrom^2 into a rotational constant in GHz. The README and
+// the manual give this value as the one the constants are defined by, so that
+// every digit printed can be checked against them; it is about 2.3e-5
+// relative above the one from the CODATA 2018 constants (505.379009), and a
+// constant from those converts by the ratio of the two.
 inline constexpr double rotc_conversion = 505.39085495994243;
 
 // Largest magnitude accepted for a coordinate, in angstrom. Far beyond any

@@ -54,6 +54,10 @@ void fail_system(std::string_view action, std::string_view name, int err) {
   throw Error(message, err);
 }
 
+void fail_write(int err) {
+  throw Error(std::string("cannot write the result: ") + std::strerror(err), err);
+}
+
 void fail_shortened(std::string_view name) {
   throw Error("cannot read '" + escape(name) + "': the file became shorter while it was read");
 }

@@ -1,11 +1,12 @@
 // The constants of the frames of a file, as numbers rather than text.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "rotor/frames.h"
+#include "rotor/io/fail.h"
 #include "rotor/molecule.h"
 #include "rotor/units.h"
 
@@ -14,11 +15,13 @@ namespace {
 
 // The constants of each frame, as doubles in file order: a memory stream is
 // the sink, so the threads' output goes through the same ordering as text.
+// A memory stream fails only for want of memory, so each failure is given
+// as ENOMEM, whatever errno was left.
 class BinarySink {
  public:
   BinarySink() : stream_(::open_memstream(&data_, &size_)) {
     if (stream_ == nullptr) {
-      throw std::bad_alloc();
+      detail::fail_write(ENOMEM);
     }
   }
   BinarySink(const BinarySink&) = delete;
@@ -34,7 +37,7 @@ class BinarySink {
     const bool failed = std::fclose(stream_) != 0;
     stream_ = nullptr;
     if (failed) {
-      throw std::bad_alloc();
+      detail::fail_write(ENOMEM);
     }
     std::vector<double> values(size_ / sizeof(double));
     if (!values.empty()) {
@@ -63,7 +66,7 @@ std::vector<double> read_constants(const std::string& path, const FrameOptions& 
     }
     convert_rotc(rotc, rotc, unit);
     if (std::fwrite(rotc, sizeof rotc, 1, out) != 1) {
-      throw std::bad_alloc();
+      detail::fail_write(ENOMEM);
     }
   };
   FrameOptions three = options;

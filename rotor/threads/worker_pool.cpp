@@ -14,12 +14,12 @@
 namespace rotor {
 namespace {
 
-// How long a thread looks for news before it sleeps. Waking a sleeping
-// thread takes a system call and, on a virtual machine, the host's
-// scheduler: tens to hundreds of microseconds each, paid by the job that
-// follows. A reader's jobs follow each other after a few hundred
-// microseconds of one thread's work (adding up sums, moving a block), so
-// the others wait through that awake.
+// How long a thread looks for news before it sleeps: longer than the gaps
+// between a reader's jobs, a few hundred microseconds of one thread's work
+// (adding up sums, moving a block), so that the others wait through them
+// awake. Waking a sleeping thread takes a system call and, on a virtual
+// machine, the host's scheduler: tens to hundreds of microseconds each,
+// which the job that follows would wait for.
 constexpr auto spin_time = std::chrono::microseconds(2000);
 
 template <typename Ready>
