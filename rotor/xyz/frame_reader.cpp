@@ -53,23 +53,21 @@ struct FrameReader::State {
   bool summed = false;
   double constants[3] = {0, 0, 0};
 
-  // The constants of a frame that was summed rather than held; true.
-  bool take_sums() {
+  // The constants of a frame that was summed rather than held.
+  void take_sums() {
     summed = summing && sums.blocks > 0;
     if (summed) {
       detail::constants_of_sums(sums, constants);
     }
-    return true;
   }
 
-  // Turns the dipole just read from e angstrom into debye; true.
-  bool in_debye() {
+  // Turns the dipole just read from e angstrom into debye.
+  void in_debye() {
     if (dipole) {
       for (double& d : *dipole) {
         d *= debye_per_e_angstrom;
       }
     }
-    return true;
   }
 };
 
@@ -92,10 +90,14 @@ bool FrameReader::next(std::vector<char>& symbols, std::vector<double>& masses,
   State& s = *state_;
   const bool first = !s.started;
   s.started = true;
-  return detail::read_frame(s.lines, s.name, symbols, masses, coords, natoms, ndim, s.size, first,
-                            nullptr, s.dipoles ? &s.dipole : nullptr,
-                            s.summing ? &s.sums : nullptr) &&
-         s.in_debye() && s.take_sums();
+  if (!detail::read_frame(s.lines, s.name, symbols, masses, coords, natoms, ndim, s.size, first,
+                          nullptr, s.dipoles ? &s.dipole : nullptr,
+                          s.summing ? &s.sums : nullptr)) {
+    return false;
+  }
+  s.in_debye();
+  s.take_sums();
+  return true;
 }
 
 void FrameReader::sum_large_frames() {
@@ -124,9 +126,12 @@ bool FrameReader::next(std::vector<char>& symbols, std::vector<double>& masses,
   State& s = *state_;
   const bool first = !s.started;
   s.started = true;
-  return detail::read_frame(s.lines, s.name, symbols, masses, coords, natoms, ndim, s.size, first,
-                            &fields, s.dipoles ? &s.dipole : nullptr) &&
-         s.in_debye();
+  if (!detail::read_frame(s.lines, s.name, symbols, masses, coords, natoms, ndim, s.size, first,
+                          &fields, s.dipoles ? &s.dipole : nullptr)) {
+    return false;
+  }
+  s.in_debye();
+  return true;
 }
 
 void parse_xyz(std::string_view text, std::string_view name, std::vector<char>& symbols,
