@@ -5,12 +5,8 @@
 #include <vector>
 
 #include "rotor/error.h"
+#include "rotor/physics/lapack.h"
 #include "rotor/spectrum.h"
-
-// LAPACK: the eigenvalues, and optionally the eigenvectors, of a symmetric
-// tridiagonal matrix; Fortran convention, with the hidden length of JOBZ.
-extern "C" void dstev_(const char* jobz, const int* n, double* d, double* e, double* z,
-                       const int* ldz, double* work, int* info, std::size_t jobz_len);
 
 namespace rotor {
 namespace {
@@ -122,12 +118,6 @@ struct Elements {
     }
   }
 };
-
-// LAPACK: eigenvalues, and optionally eigenvectors, of a symmetric band
-// matrix in upper band storage.
-extern "C" void dsbev_(const char* jobz, const char* uplo, const int* n, const int* kd, double* ab,
-                       const int* ldab, double* w, double* z, const int* ldz, double* work,
-                       int* info, std::size_t jobz_len, std::size_t uplo_len);
 
 }  // namespace
 

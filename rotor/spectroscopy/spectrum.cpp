@@ -15,6 +15,7 @@
 #include "rotor/print.h"
 #include "rotor/spectroscopy.h"
 #include "rotor/spectrum.h"
+#include "rotor/threads/jobs.h"
 
 namespace rotor {
 namespace {
@@ -477,14 +478,8 @@ bool LineList::take(std::int32_t j, const Harvest& h) {
 // The lines of each J, on the threads of the pool, a J each, then taken in
 // J order: the list is the one one thread makes, to the bit.
 void LineList::asymmetric() {
-  const int workers = thread_count(options_.threads);
-  std::optional<WorkerPool> own;
-  WorkerPool* pool = nullptr;
-  int used = 1;
-  if (workers > 1) {
-    pool = options_.pool != nullptr ? options_.pool : &own.emplace(workers);
-    used = pool->reserve(workers);
-  }
+  detail::PoolLease lease(options_.pool, thread_count(options_.threads));
+  const int used = lease.threads();
   std::vector<Harvest> batch(static_cast<std::size_t>(used));
   std::atomic<bool> stopping{false};
   for (std::int32_t first = 0; first <= last_; first += used) {
@@ -517,8 +512,8 @@ void LineList::asymmetric() {
         h.error = std::current_exception();
       }
     };
-    if (pool != nullptr && count > 1) {
-      pool->run(count, job);
+    if (count > 1) {
+      lease.pool()->run(count, job);
     } else {
       job(0);
     }
