@@ -135,6 +135,9 @@ void store_distortion(std::string_view text, Options& options) {
 }
 
 void store_spcat(std::string_view text, Options& options) {
+  if (text.empty()) {
+    fail_usage("--spcat needs a file name", text);
+  }
   options.spcat = std::string(text);
 }
 

@@ -118,9 +118,6 @@ void read_settings(const CommandLine& line, Options& options) {
     if (g.row->store != nullptr) {
       g.row->store(g.argument, options);
     }
-    if (g.row->check_files != nullptr) {
-      g.row->check_files(g.argument);
-    }
   }
 }
 
@@ -228,6 +225,16 @@ void read_operands(int argc, char** argv, int first, Options& options) {
   }
 }
 
+// The last stage, once the command line is whole: what the file system
+// must allow of the arguments, in the order given, before anything is read.
+void check_files(const CommandLine& line) {
+  for (const Given& g : line.given) {
+    if (g.row->check_files != nullptr) {
+      g.row->check_files(g.argument);
+    }
+  }
+}
+
 // Where the text of each option starts in --help.
 constexpr std::size_t help_column = 23;
 
@@ -281,6 +288,7 @@ Options parse_options(int argc, char** argv) {
   }
   check_combinations(line, options);
   read_operands(argc, argv, line.operands, options);
+  check_files(line);
   return options;
 }
 

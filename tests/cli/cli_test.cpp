@@ -95,6 +95,10 @@ TEST(Cli, BadOptionsAreUsageErrors) {
       {{"--threads=1025", water}, "thread count must be an integer from 0 to 1024, '1025'"},
       {{"--threads=", water}, "thread count must be an integer from 0 to 1024, ''"},
       {{"--threads"}, "option needs an argument, '--threads'"},
+      // A long option may be shortened to a prefix no other one shares.
+      {{"--uni=kHz", water}, "unit must be GHz, MHz or cm-1, 'kHz'"},
+      {{"--ax=1", water}, "option takes no argument, '--ax=1'"},
+      {{"--sp", water}, "unknown option, '--sp'"},
       // An option after the operands would be dropped unseen.
       {{water, "3", "-u", "MHz"}, "options go before FILE, '-u'"},
       {{water, "-u", "MHz"}, "options go before FILE, '-u'"},

@@ -360,6 +360,12 @@ TEST(SpectrumCli, DistortionMovesTheLinesAndItsErrorsAreUsageErrors) {
       {{"--partition", "--spcat", "x", water}, "--spcat needs --spectrum, '--spcat'"},
       {{"--spectrum", "--spcat", "/no/such/dir/x", water},
        "--spcat needs a directory that exists, '/no/such/dir/x'"},
+      {{"--spectrum", "--spcat", "", water}, "--spcat needs a file name, ''"},
+      // The file system is asked about BASE only once the command line is
+      // known to be whole.
+      {{"--spectrum", "--spcat", "/no/such/dir/x", "--jmax", "x", water},
+       "jmax must be auto or an integer from 0 to 400, 'x'"},
+      {{"--spcat", "/no/such/dir/x", water}, "--spcat needs --spectrum, '--spcat'"},
   };
   for (const auto& c : cases) {
     expect_failure(rotconst(c.args), 2, c.message);
