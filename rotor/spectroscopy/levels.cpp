@@ -119,6 +119,55 @@ struct Elements {
   }
 };
 
+// The matrix elements of J in |J K>, the distortion constants in MHz (kHz
+// and Hz to MHz, as the files for SPCAT write them).
+Elements elements_of(const double* abc, std::int32_t j, const Distortion& d) {
+  const bool s_reduced = d.reduction == Reduction::s;
+  constexpr double khz = 1e3;
+  constexpr double hz = 1e6;
+  return Elements{abc[0],
+                  abc[1],
+                  abc[2],
+                  d.dj / khz,
+                  d.djk / khz,
+                  d.dk / khz,
+                  (s_reduced ? d.d1() : d.delta_j()) / khz,
+                  (s_reduced ? d.d2() : d.delta_k()) / khz,
+                  d.hj / hz,
+                  d.hjk / hz,
+                  d.hkj / hz,
+                  d.hk / hz,
+                  (s_reduced ? d.h1() : d.phi_j()) / hz,
+                  (s_reduced ? d.h2() : d.phi_jk()) / hz,
+                  (s_reduced ? d.h3() : d.phi_k()) / hz,
+                  s_reduced,
+                  static_cast<double>(j) * (j + 1)};
+}
+
+// A Wang block of n functions in LAPACK's upper band storage, kd bands
+// above the diagonal: the |J K> elements with those that join K to -K'
+// folded in.
+void band_of(const Elements& h, Block block, int n, int kd, std::vector<double>& ab) {
+  const int ldab = kd + 1;
+  const double sign = block == e_minus || block == o_minus ? -1.0 : 1.0;
+  ab.assign(static_cast<std::size_t>(ldab) * static_cast<std::size_t>(n), 0.0);
+  for (int col = 0; col < n; ++col) {
+    for (int row = std::max(0, col - kd); row <= col; ++row) {
+      const std::int32_t k1 = first_k(block) + 2 * row;
+      const std::int32_t k2 = first_k(block) + 2 * col;
+      double v = 0;
+      if (k1 == 0 && k2 == 0) {
+        v = h.at(0, 0);
+      } else if (k1 == 0 || k2 == 0) {
+        v = std::sqrt(2.0) * h.at(k1, k2);
+      } else {
+        v = h.at(k1, k2) + sign * h.at(k1, -k2);
+      }
+      ab[static_cast<std::size_t>(kd + row - col + col * ldab)] = v;
+    }
+  }
+}
+
 }  // namespace
 
 LevelsOfJ rotor_levels(const double* abc, std::int32_t j, bool vectors,
@@ -126,34 +175,13 @@ LevelsOfJ rotor_levels(const double* abc, std::int32_t j, bool vectors,
   if (distortion.rigid()) {
     return rotor_levels(abc, j, vectors);
   }
-  const bool s_reduced = distortion.reduction == Reduction::s;
-  // kHz and Hz to MHz, as the files for SPCAT write them.
-  constexpr double khz = 1e3;
-  constexpr double hz = 1e6;
-  const Distortion& d = distortion;
-  const Elements h{abc[0],
-                   abc[1],
-                   abc[2],
-                   d.dj / khz,
-                   d.djk / khz,
-                   d.dk / khz,
-                   (s_reduced ? d.d1() : d.delta_j()) / khz,
-                   (s_reduced ? d.d2() : d.delta_k()) / khz,
-                   d.hj / hz,
-                   d.hjk / hz,
-                   d.hkj / hz,
-                   d.hk / hz,
-                   (s_reduced ? d.h1() : d.phi_j()) / hz,
-                   (s_reduced ? d.h2() : d.phi_jk()) / hz,
-                   (s_reduced ? d.h3() : d.phi_k()) / hz,
-                   s_reduced,
-                   static_cast<double>(j) * (j + 1)};
+  const Elements h = elements_of(abc, j, distortion);
   LevelsOfJ out = empty_levels(j, vectors);
   std::vector<std::int32_t> labels[4];
   block_labels(j, labels);
   // The band of each Wang block: K to K +- 2 for the A reduction, to K +- 6
-  // for the S reduction; the elements that join K to -K' fold in.
-  const int kd_full = s_reduced ? 3 : 1;
+  // for the S reduction.
+  const int kd_full = distortion.reduction == Reduction::s ? 3 : 1;
   std::vector<double> ab, w, z, work;
   for (const Block block : {e_plus, e_minus, o_plus, o_minus}) {
     const auto n = static_cast<int>(labels[block].size());
@@ -162,23 +190,7 @@ LevelsOfJ rotor_levels(const double* abc, std::int32_t j, bool vectors,
     }
     const int kd = std::min(kd_full, n - 1);
     const int ldab = kd + 1;
-    const double sign = block == e_minus || block == o_minus ? -1.0 : 1.0;
-    ab.assign(static_cast<std::size_t>(ldab) * static_cast<std::size_t>(n), 0.0);
-    for (int col = 0; col < n; ++col) {
-      for (int row = std::max(0, col - kd); row <= col; ++row) {
-        const std::int32_t k1 = first_k(block) + 2 * row;
-        const std::int32_t k2 = first_k(block) + 2 * col;
-        double v = 0;
-        if (k1 == 0 && k2 == 0) {
-          v = h.at(0, 0);
-        } else if (k1 == 0 || k2 == 0) {
-          v = std::sqrt(2.0) * h.at(k1, k2);
-        } else {
-          v = h.at(k1, k2) + sign * h.at(k1, -k2);
-        }
-        ab[static_cast<std::size_t>(kd + row - col + col * ldab)] = v;
-      }
-    }
+    band_of(h, block, n, kd, ab);
     w.assign(static_cast<std::size_t>(n), 0.0);
     z.assign(vectors ? static_cast<std::size_t>(n) * static_cast<std::size_t>(n) : 1, 0.0);
     work.assign(static_cast<std::size_t>(std::max(1, 3 * n - 2)), 0.0);
@@ -199,10 +211,9 @@ LevelsOfJ rotor_levels(const double* abc, std::int32_t j, bool vectors,
       }
       const auto level = static_cast<std::size_t>(labels[block][static_cast<std::size_t>(r)]);
       out.energy[level] = e;
-      if (!vectors) {
-        continue;
+      if (vectors) {
+        put_vector(out, level, block, z.data() + static_cast<std::size_t>(r * n), n);
       }
-      put_vector(out, level, block, z.data() + static_cast<std::size_t>(r * n), n);
     }
   }
   return out;
