@@ -34,6 +34,10 @@ struct AppliedGeometry {
   bool symmetrized = false;
 };
 
+// Whether the geometry decides the dipole too, or only the weights (for the
+// partition function alone).
+enum class DipoleUse { lines, weights_only };
+
 // Sets options.weights and, unless the dipole is given, options.dipole, for
 // the molecule of natoms atoms, whose constants in MHz `mhz` holds.
 //
@@ -46,12 +50,12 @@ struct AppliedGeometry {
 // axes is projected on the principal axes of the geometry the list is made
 // of, and a component below smallest_dipole in magnitude, the rounding of
 // the projection, is 0; so is, with the symmetry, a component it forbids.
-// With `dipole_needed` false (for the partition function alone) the dipole
-// is left as it is. Throws Error when the symmetry forbids every component
+// With DipoleUse::weights_only (for the partition function alone) the
+// dipole is left as it is. Throws Error when the symmetry forbids every component
 // of a dipole that it decides or projects: the molecule has no rotational
 // spectrum.
 AppliedGeometry apply_geometry(const double* masses, const double* coords, std::int32_t natoms,
-                               const GeometrySettings& settings, bool dipole_needed,
+                               const GeometrySettings& settings, DipoleUse use,
                                SpectrumOptions& options, double* mhz);
 
 // What the list is made for.

@@ -141,7 +141,7 @@ std::vector<SpectralLine> make_list(const double* masses, const double* coords, 
     settings.dipole = DipoleSource::input_axes;
     std::copy(input_dipole, input_dipole + 3, settings.dipole_xyz);
   }
-  r.geometry = apply_geometry(masses, coords, natoms, settings, true, r.used, r.mhz);
+  r.geometry = apply_geometry(masses, coords, natoms, settings, DipoleUse::lines, r.used, r.mhz);
   r.linear = std::isinf(r.mhz[0]);
   std::copy(r.used.dipole, r.used.dipole + 3, r.dipole);
   r.source = settings.dipole;
@@ -194,7 +194,7 @@ std::vector<double> molecule_partition(const double* masses, const double* coord
   double mhz[3];
   constants_mhz(masses, coords, natoms, mhz);
   SpectrumOptions used = options;
-  apply_geometry(masses, coords, natoms, geometry, false, used, mhz);
+  apply_geometry(masses, coords, natoms, geometry, DipoleUse::weights_only, used, mhz);
   std::vector<double> q;
   for (const double t : temperatures) {
     // An atom does not rotate: its one level is all of Q.

@@ -66,9 +66,10 @@ void symmetric_dipole(const MoleculeSymmetry& found, const MoleculeSymmetry& exa
 }  // namespace
 
 AppliedGeometry apply_geometry(const double* masses, const double* coords, std::int32_t natoms,
-                               const GeometrySettings& settings, bool dipole_needed,
+                               const GeometrySettings& settings, DipoleUse use,
                                SpectrumOptions& options, double* mhz) {
   AppliedGeometry out;
+  const bool dipole_needed = use == DipoleUse::lines;
   const bool by_symmetry = dipole_needed && settings.dipole == DipoleSource::symmetry;
   const bool projected = dipole_needed && settings.dipole == DipoleSource::input_axes;
   if (!settings.spin_weights && !by_symmetry) {

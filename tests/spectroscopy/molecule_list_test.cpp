@@ -171,7 +171,8 @@ TEST(MoleculePartition, TheGeometrysWeightsAtEachTemperature) {
   double mhz[3];
   rotor::rotational_constants(m.masses.data(), m.coords.data(), m.natoms(), mhz);
   rotor::convert_rotc(mhz, mhz, rotor::Unit::mhz);
-  rotor::apply_geometry(m.masses.data(), m.coords.data(), m.natoms(), {}, false, options, mhz);
+  rotor::apply_geometry(m.masses.data(), m.coords.data(), m.natoms(), {},
+                        rotor::DipoleUse::weights_only, options, mhz);
   ASSERT_EQ(q.size(), 2u);
   for (std::size_t k = 0; k < 2; ++k) {
     EXPECT_EQ(q[k],

@@ -35,7 +35,8 @@ std::map<Key, rotor::SpectralLine> spectrum_of(const Molecule& m) {
   if (m.name == "C2H4") {
     settings.dipole = rotor::DipoleSource::given;
   }
-  rotor::apply_geometry(m.masses.data(), m.coords.data(), m.natoms(), settings, true, options, mhz);
+  rotor::apply_geometry(m.masses.data(), m.coords.data(), m.natoms(), settings,
+                        rotor::DipoleUse::lines, options, mhz);
   std::map<Key, rotor::SpectralLine> out;
   for (const rotor::SpectralLine& l : rotor::rigid_rotor_spectrum(mhz, options)) {
     // The pair of levels, in either order: a line between two close levels
