@@ -144,10 +144,11 @@ TEST_F(ParallelRead, ALargeFrameOfTheShortestLines) {
   }
 }
 
-TEST_F(ParallelRead, FramesOfEverySizeInFileOrder) {
+// Ensembles that the threads split into chunks: each thread count gives
+// the text and the bits one thread gives.
+std::string frames_of_every_size(std::mt19937_64& rng) {
   // Small frames, frames larger than a whole window, blank lines between
   // them and after the last, and a last line without a newline.
-  std::mt19937_64 rng(9);
   std::string text;
   for (int f = 0; f < 300; ++f) {
     text += random_frame(rng, f % 50 == 7 ? 3000 : 1 + static_cast<int>(rng() % 40));
@@ -162,20 +163,13 @@ TEST_F(ParallelRead, FramesOfEverySizeInFileOrder) {
   text += long_lines;
   text += random_frame(rng, 5);
   text.pop_back();
-  const std::string path = write("ensemble.xyz", text);
-  const Result one = read_all(path, 1, true);
-  ASSERT_EQ(one.error, "");
-  for (const std::int32_t threads : {2, 3, 7, 16}) {
-    expect_same(read_all(path, threads, true), one, std::to_string(threads) + " threads");
-  }
-  expect_same(read_all(path, 7, false), read_all(path, 1, false), "the first frame only");
+  return text;
 }
 
-TEST_F(ParallelRead, ExtendedXyzFramesByTheirOwnTitles) {
+std::string extended_frames(std::mt19937_64& rng) {
   // Frames laid out by their Properties, small ones and one larger than a
   // window, which all threads parse with its title's columns, between
   // plain frames.
-  std::mt19937_64 rng(31);
   std::uniform_real_distribution<double> coordinate(-3.0, 3.0);
   std::string text;
   for (int f = 0; f < 120; ++f) {
@@ -193,35 +187,23 @@ TEST_F(ParallelRead, ExtendedXyzFramesByTheirOwnTitles) {
       text += line;
     }
   }
-  const std::string path = write("extended.xyz", text);
-  const Result one = read_all(path, 1, true);
-  ASSERT_EQ(one.error, "");
-  for (const std::int32_t threads : {2, 7}) {
-    expect_same(read_all(path, threads, true), one, std::to_string(threads) + " threads");
-  }
+  return text;
 }
 
-TEST_F(ParallelRead, TitlesThatReadAsCountsMisleadNoThread) {
+std::string titles_that_read_as_counts(std::mt19937_64& rng) {
   // Threads guess where frames begin in their chunks from lines that read
   // as counts; titles that do too must not change what is read.
-  std::mt19937_64 rng(29);
   std::string text;
   for (int f = 0; f < 400; ++f) {
     text += random_frame(rng, 1 + f % 9, false, std::to_string(f % 4 == 0 ? 2 : 1 + f % 9));
   }
-  const std::string path = write("titles.xyz", text);
-  const Result one = read_all(path, 1, true);
-  ASSERT_EQ(one.error, "");
-  for (const std::int32_t threads : {2, 5, 9}) {
-    expect_same(read_all(path, threads, true), one, std::to_string(threads) + " threads");
-  }
+  return text;
 }
 
-TEST_F(ParallelRead, LinesLongerThanABlockAmongSmallFrames) {
+std::string lines_longer_than_a_block(std::mt19937_64& rng) {
   // Count, title and atom lines longer than the threads' read blocks, in
   // the middle of an ensemble: what a thread cannot scan as a frame is
   // read as one thread reads it, and the reading goes on after it.
-  std::mt19937_64 rng(31);
   const std::string wide(300 << 10, ' ');
   std::string text;
   for (int f = 0; f < 120; ++f) {
@@ -231,24 +213,44 @@ TEST_F(ParallelRead, LinesLongerThanABlockAmongSmallFrames) {
   for (int f = 0; f < 120; ++f) {
     text += random_frame(rng, 1 + f % 5);
   }
-  const std::string path = write("wide.xyz", text);
-  const Result one = read_all(path, 1, true);
-  ASSERT_EQ(one.error, "");
-  for (const std::int32_t threads : {2, 6}) {
-    expect_same(read_all(path, threads, true), one, std::to_string(threads) + " threads");
-  }
+  return text;
 }
 
-TEST_F(ParallelRead, GivenCountFramesIgnoreTheirCountLines) {
-  std::mt19937_64 rng(13);
+std::string frames_of_a_given_count(std::mt19937_64& rng) {
+  // With NATOMS given, count lines are ignored, as one thread ignores them.
   std::string text;
   for (int f = 0; f < 200; ++f) {
     text += random_frame(rng, 30, f % 3 == 0);
   }
-  const std::string path = write("counted.xyz", text);
-  const Result one = read_all(path, 1, true, 30);
-  ASSERT_EQ(one.error, "");
-  expect_same(read_all(path, 5, true, 30), one, "5 threads");
+  return text;
+}
+
+TEST_F(ParallelRead, EnsemblesReadAsOneThreadReadsThem) {
+  const struct {
+    const char* name;
+    std::string (*make)(std::mt19937_64&);
+    unsigned seed;
+    std::vector<std::int32_t> threads;
+    std::int32_t natoms;
+  } cases[] = {
+      {"every size", frames_of_every_size, 9, {2, 3, 7, 16}, rotor::count_from_file},
+      {"extended", extended_frames, 31, {2, 7}, rotor::count_from_file},
+      {"titles", titles_that_read_as_counts, 29, {2, 5, 9}, rotor::count_from_file},
+      {"long lines", lines_longer_than_a_block, 31, {2, 6}, rotor::count_from_file},
+      {"given count", frames_of_a_given_count, 13, {5}, 30},
+  };
+  for (const auto& c : cases) {
+    std::mt19937_64 rng(c.seed);
+    const std::string path = write(std::string(c.name) + ".xyz", c.make(rng));
+    const Result one = read_all(path, 1, true, c.natoms);
+    ASSERT_EQ(one.error, "") << c.name;
+    for (const std::int32_t threads : c.threads) {
+      expect_same(read_all(path, threads, true, c.natoms), one,
+                  std::string(c.name) + ", " + std::to_string(threads) + " threads");
+    }
+    expect_same(read_all(path, 7, false, c.natoms), read_all(path, 1, false, c.natoms),
+                std::string(c.name) + ", the first frame only");
+  }
 }
 
 // The first error in file order, with the message and line one thread
