@@ -20,15 +20,6 @@ using ::testing::HasSubstr;
 
 const std::string water = std::string(EXAMPLES) + "/water.xyz";
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    out.push_back(line);
-  }
-  return out;
-}
-
 // The number in a catalog's GUP field: from 1000 on the hundreds are a
 // letter, A = 10 ... Z = 35.
 long gup_of(const std::string& field) {

@@ -121,6 +121,16 @@ inline Outcome rotconst_piped(const std::vector<std::string>& args, const std::s
   return run_rotconst(args, nullptr, input);
 }
 
+// The lines of a program's output, without their newlines.
+inline std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    out.push_back(line);
+  }
+  return out;
+}
+
 inline void expect_success(const Outcome& run, const std::string& line) {
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.status, 0);

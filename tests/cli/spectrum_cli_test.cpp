@@ -17,15 +17,6 @@ namespace {
 const std::string fixtures = FIXTURES;
 const std::string water = std::string(EXAMPLES) + "/water.xyz";
 
-std::vector<std::string> lines_of(const std::string& out) {
-  std::istringstream in(out);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 TEST(SpectrumCli, WaterCatalogLinesSortedByFrequency) {
   const Outcome run = rotconst({"--spectrum", "--range", "0:200000", water});
   ASSERT_EQ(run.status, 0) << run.err;
