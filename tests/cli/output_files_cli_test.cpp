@@ -66,15 +66,7 @@ Outcome rotconst_limited(const std::vector<std::string>& args, mode_t mask,
     }
     close(out[0]);
     close(err[0]);
-    std::vector<std::string> words = {ROTCONST_EXE};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) {
-      argv.push_back(w.data());
-    }
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
+    exec_rotconst(args);
   }
   close(out[1]);
   close(err[1]);

@@ -32,6 +32,26 @@ inline std::string slurp(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// In a child: becomes the program with `args`. ROTCONST_WRAPPER, words
+// separated by blanks, runs it under another one, such as valgrind.
+[[noreturn]] inline void exec_rotconst(const std::vector<std::string>& args) {
+  std::vector<std::string> words;
+  std::istringstream wrapper(std::getenv("ROTCONST_WRAPPER") ? std::getenv("ROTCONST_WRAPPER")
+                                                             : "");
+  for (std::string word; wrapper >> word;) {
+    words.push_back(word);
+  }
+  words.push_back(ROTCONST_EXE);
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) {
+    argv.push_back(w.data());
+  }
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  _exit(127);
+}
+
 // Runs rotconst with `args`; stdout goes to `stdout_path` if one is given.
 // Standard input is /dev/null, or a pipe that `input` is written into.
 // With `address_space`, the program may map no more than that many bytes.
@@ -63,23 +83,7 @@ inline Outcome run_rotconst(const std::vector<std::string>& args, const char* st
     if (out < 0 || err < 0 || in < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || dup2(in, 0) < 0) {
       _exit(127);
     }
-    // ROTCONST_WRAPPER, words separated by blanks, runs the program under
-    // another one, such as valgrind.
-    std::vector<std::string> words;
-    std::istringstream wrapper(std::getenv("ROTCONST_WRAPPER") ? std::getenv("ROTCONST_WRAPPER")
-                                                               : "");
-    for (std::string word; wrapper >> word;) {
-      words.push_back(word);
-    }
-    words.push_back(ROTCONST_EXE);
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) {
-      argv.push_back(w.data());
-    }
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
+    exec_rotconst(args);
   }
   if (input) {
     signal(SIGPIPE, SIG_IGN);  // the program may stop reading early
