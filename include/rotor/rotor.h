@@ -13,7 +13,9 @@
 // Each concern has a header of its own; this one gathers them all.
 #include "rotor/catalog.h"
 #include "rotor/elements.h"
+#include "rotor/distortion.h"
 #include "rotor/error.h"
+#include "rotor/frame.h"
 #include "rotor/frames.h"
 #include "rotor/inertia.h"
 #include "rotor/molecule.h"
@@ -26,5 +28,6 @@
 #include "rotor/spin_weights.h"
 #include "rotor/substitution.h"
 #include "rotor/symmetry.h"
+#include "rotor/threads.h"
 #include "rotor/units.h"
 #include "rotor/xyz.h"
