@@ -15,7 +15,7 @@
 namespace app {
 
 void print_isotopologues(const Frame& g, rotor::Unit unit, std::FILE* out) {
-  const std::vector<rotor::Isotopologue> list = rotor::isotopologues(g.masses, g.coords, g.natoms);
+  const std::vector<rotor::Isotopologue> list = rotor::isotopologues(g);
   std::size_t width = 0;
   for (const rotor::Isotopologue& s : list) {
     width = std::max(width, s.label.size());
@@ -30,7 +30,7 @@ void print_isotopologues(const Frame& g, rotor::Unit unit, std::FILE* out) {
 
 void print_report(const Frame& g, std::FILE* out) {
   double ghz[3];
-  frame_constants(g, ghz);
+  rotor::rotational_constants(g, ghz, g.threads, g.pool);
   const rotor::RotorType type = rotor::classify_rotor(ghz);
   std::fprintf(out, "rotor type  %s\n", rotor::rotor_type_name(type));
   if (type != rotor::RotorType::linear && type != rotor::RotorType::spherical_top) {
@@ -56,14 +56,14 @@ void print_report(const Frame& g, std::FILE* out) {
   }
   // Right-aligned with the column of A.
   const char* const label = "symmetry number";
-  const rotor::MoleculeSymmetry symmetry = rotor::find_symmetry(g.masses, g.coords, g.natoms);
+  const rotor::MoleculeSymmetry symmetry = rotor::find_symmetry(g);
   std::fprintf(out, "%s%*d\n", label, 10 + 16 - static_cast<int>(std::strlen(label)),
                static_cast<int>(symmetry.symmetry_number()));
 }
 
 void print_axes(const Frame& g, std::FILE* out) {
   std::vector<double> abc(3 * static_cast<std::size_t>(g.natoms));
-  rotor::principal_coordinates(g.masses, g.coords, g.natoms, abc.data());
+  rotor::principal_coordinates(g, abc.data());
   std::size_t width = 0;
   for (std::int32_t k = 0; k < g.natoms; ++k) {
     width = std::max(width, g.fields[k].size());

@@ -18,10 +18,8 @@ void print_field(double square, std::FILE* out) {
 }  // namespace
 
 void print_kraitchman(const Frame& f, const std::string& path, rotor::Unit unit, std::FILE* out) {
-  const rotor::SubstitutionTable table =
-      rotor::read_substitution_table(path, unit, f.masses, f.coords, f.natoms);
-  const std::vector<rotor::SubstitutionCoordinates> rows =
-      rotor::substitution_structure(table, f.masses, f.coords, f.natoms);
+  const rotor::SubstitutionTable table = rotor::read_substitution_table(path, unit, f);
+  const std::vector<rotor::SubstitutionCoordinates> rows = rotor::substitution_structure(table, f);
   std::size_t width = 0;
   for (const rotor::SubstitutionCoordinates& s : rows) {
     width = std::max(width, s.label.size());

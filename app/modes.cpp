@@ -26,9 +26,10 @@ namespace {
 // Standard input is named so in messages.
 constexpr const char* stdin_name = "<stdin>";
 
-void print_constants(const Frame& f, rotor::Unit unit, std::FILE* out) {
+void print_constants(const Frame& f, rotor::BlockedConstants& blocked, rotor::Unit unit,
+                     std::FILE* out) {
   double rotc[3];
-  frame_constants(f, rotc);
+  frame_constants(f, blocked, rotc);
   rotor::convert_rotc(rotc, rotc, unit);
   rotor::print_double_array(rotc, 3, out);
   std::fputc('\n', out);
@@ -110,12 +111,15 @@ int run_constants(const Options& options) {
   // needed: the reader's, the sums' of a large frame, the spectrum's.
   rotor::WorkerPool pool;
   SpectrumResult spectrum;
+  // The sums of a large frame that the reader hands over as it reads it.
+  rotor::BlockedConstants blocked;
   // What the options ask for, for one frame; with several threads, frames
   // are worked on at once, each writing to a stream of its thread's.
-  const rotor::FrameWork work = [&options, &spectrum, &pool](const Frame& f, std::FILE* out) {
+  const rotor::FrameWork work = [&options, &spectrum, &pool, &blocked](const Frame& f,
+                                                                       std::FILE* out) {
     switch (options.mode) {
       case Options::Mode::constants:
-        print_constants(f, options.unit, out);
+        print_constants(f, blocked, options.unit, out);
         break;
       case Options::Mode::isotopologues:
         print_isotopologues(f, options.unit, out);
@@ -155,7 +159,11 @@ int run_constants(const Options& options) {
   frames.threads = options.threads;
   frames.pool = &pool;
   frames.symbol_fields = options.mode == Options::Mode::axes;
-  frames.constants_only = options.mode == Options::Mode::constants;
+  if (options.mode == Options::Mode::constants) {
+    frames.on_block = [&blocked](std::size_t block, const rotor::Frame& atoms) {
+      blocked.add(block, atoms);
+    };
+  }
   frames.title_dipole = options.mode == Options::Mode::spectrum &&
                         options.geometry.dipole == rotor::DipoleSource::symmetry;
   // Lines go out as frames are done, so a long trajectory streams; a failed

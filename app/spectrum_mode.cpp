@@ -78,8 +78,7 @@ SpectrumResult print_spectrum(const Frame& f, const rotor::SpectrumOptions& opti
   CatalogPrinter printer(spcat, out, result.lines);
   rotor::ListSettings list;
   list.range_given = range_given;
-  result.spectrum = rotor::molecule_spectrum(f.masses, f.coords, f.natoms, f.dipole, geometry,
-                                             options, list, printer);
+  result.spectrum = rotor::molecule_spectrum(f, geometry, options, list, printer);
   return result;
 }
 
@@ -94,8 +93,7 @@ void print_partition(const Frame& f, const rotor::SpectrumOptions& given,
                                      [&](double t) { return t < given.temperature; }),
                         given.temperature);
   }
-  const std::vector<double> qs =
-      rotor::molecule_partition(f.masses, f.coords, f.natoms, geometry, given, temperatures);
+  const std::vector<double> qs = rotor::molecule_partition(f, geometry, given, temperatures);
   for (std::size_t k = 0; k < temperatures.size(); ++k) {
     const double t = temperatures[k];
     const double q = qs[k];

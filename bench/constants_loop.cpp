@@ -31,13 +31,12 @@ int main(int argc, char** argv) {
   const long count = std::strtol(argv[2], nullptr, 10);
   rotor::FrameReader reader{std::string(argv[1])};
   std::vector<Molecule> molecules;
-  std::vector<char> symbols;
-  std::vector<double> masses;
-  std::vector<double> coords;
-  std::vector<std::string> fields;
+  reader.keep_fields();
+  rotor::Frame frame;
   while (static_cast<long>(molecules.size()) < count &&
-         reader.next(symbols, masses, coords, fields, rotor::count_from_file, 3)) {
-    molecules.push_back({fields, coords});
+         reader.next(frame, rotor::count_from_file, 3)) {
+    molecules.push_back({{frame.fields.begin(), frame.fields.end()},
+                         {frame.positions.begin(), frame.positions.end()}});
   }
   double best = 1e300;
   double sink = 0.0;
@@ -48,9 +47,9 @@ int main(int argc, char** argv) {
       std::vector<std::string_view> views(m.fields.begin(), m.fields.end());
       std::vector<double> mass(m.fields.size());
       rotor::symbol_masses(views.data(), n, mass.data());
-      rotor::check_atoms(mass.data(), m.coords.data(), n);
+      rotor::check_atoms(rotor::atoms_frame(mass.data(), m.coords.data(), n));
       double rotc[3];
-      rotor::rotational_constants(mass.data(), m.coords.data(), n, rotc);
+      rotor::rotational_constants(rotor::atoms_frame(mass.data(), m.coords.data(), n), rotc);
       rotor::convert_rotc(rotc, rotc, rotor::Unit::ghz);
       sink += rotc[2];
     }

@@ -43,12 +43,11 @@ struct Outcome {
   std::string error;
 };
 
-void check_constants(const double* masses, const double* coords, std::int32_t n, rotor::Unit unit,
-                     std::string& text) {
+void check_constants(const rotor::Frame& f, rotor::Unit unit, std::string& text) {
   double com[3];
   double rotc[3];
-  rotor::calc_com(coords, masses, com, n, 3);
-  rotor::calc_rotc(masses, coords, com, rotc, n, 3);
+  rotor::calc_com(f.positions.data(), f.masses.data(), com, f.natoms, 3);
+  rotor::calc_rotc(f.masses.data(), f.positions.data(), com, rotc, f.natoms, 3);
   rotor::convert_rotc(rotc, rotc, unit);
   for (double b : rotc) {
     if (std::isnan(b) || b < 0.0) {
@@ -83,17 +82,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Outcome serial;
   {
     rotor::FrameReader reader(text, "fuzz.xyz");
-    std::vector<char> symbols;
-    std::vector<double> masses;
-    std::vector<double> coords;
+    rotor::Frame f;
     try {
-      while (reader.next(symbols, masses, coords, natoms, 3)) {
-        const auto n = static_cast<std::int32_t>(symbols.size());
-        if ((natoms > 0 && n != natoms) || masses.size() != symbols.size() ||
-            coords.size() != 3 * symbols.size()) {
+      while (reader.next(f, natoms, 3)) {
+        const auto n = static_cast<std::size_t>(f.natoms);
+        if ((natoms > 0 && f.natoms != natoms) || f.masses.size() != n || f.elements.size() != n ||
+            f.positions.size() != 3 * n) {
           std::abort();
         }
-        check_constants(masses.data(), coords.data(), n, unit, serial.text);
+        check_constants(f, unit, serial.text);
         if (!all_frames) {
           break;
         }
@@ -127,12 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     if (options.threads == 1) {
       rotor::FrameReader reader(memfd.fd, "fuzz.xyz", 1 + static_cast<std::size_t>(choice) * 2);
-      std::vector<char> symbols;
-      std::vector<double> masses;
-      std::vector<double> coords;
-      while (reader.next(symbols, masses, coords, natoms, 3)) {
-        check_constants(masses.data(), coords.data(), static_cast<std::int32_t>(symbols.size()),
-                        unit, read.text);
+      rotor::Frame f;
+      while (reader.next(f, natoms, 3)) {
+        check_constants(f, unit, read.text);
         if (!all_frames) {
           break;
         }
@@ -142,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::vector<std::string> lines;
       rotor::read_frames(memfd.fd, "fuzz.xyz", options, [&](const rotor::FrameView& f, std::FILE*) {
         std::string line;
-        check_constants(f.masses, f.coords, f.natoms, unit, line);
+        check_constants(f, unit, line);
         const std::lock_guard lock(mutex);
         const auto k = static_cast<std::size_t>(f.index);
         if (lines.size() <= k) {

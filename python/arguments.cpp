@@ -120,7 +120,7 @@ Atoms atoms_of(const py::object& symbols, const py::object& positions, const py:
     }
     rotor::symbol_masses(fields.data(), atoms.natoms, atoms.masses.data());
   }
-  rotor::check_atoms(atoms.masses.data(), atoms.coords(), atoms.natoms);
+  rotor::check_atoms(atoms.frame());
   return atoms;
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "rotor/frame.h"
 #include "rotor/threads.h"
 #include "rotor/units.h"
 
@@ -34,6 +35,9 @@ struct Atoms {
   std::vector<double> masses;
   std::int32_t natoms = 0;
   const double* coords() const { return positions.data(); }
+  // The molecule as the library's computations take it; it views these
+  // arrays.
+  rotor::Frame frame() const { return rotor::atoms_frame(masses.data(), coords(), natoms); }
 };
 Atoms atoms_of(const py::object& symbols, const py::object& positions, const py::object& masses);
 

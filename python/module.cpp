@@ -52,7 +52,7 @@ py::array_t<double> constants(const py::object& symbols, const py::object& posit
     if (atoms.natoms >= release_gil_atoms) {
       unlocked.emplace();
     }
-    rotor::rotational_constants(atoms.masses.data(), atoms.coords(), atoms.natoms, rotc);
+    rotor::rotational_constants(atoms.frame(), rotc);
   }
   rotor::convert_rotc(rotc, rotc, u);
   return triple(rotc);
@@ -116,8 +116,7 @@ py::list isotopologues(const py::object& symbols, const py::object& positions,
                        const py::object& masses, const std::string& unit) {
   const rotor::Unit u = unit_of(unit);
   const Atoms atoms = atoms_of(symbols, positions, masses);
-  const std::vector<rotor::Isotopologue> list =
-      rotor::isotopologues(atoms.masses.data(), atoms.coords(), atoms.natoms);
+  const std::vector<rotor::Isotopologue> list = rotor::isotopologues(atoms.frame());
   py::list out;
   for (const rotor::Isotopologue& s : list) {
     double rotc[3];
@@ -141,8 +140,7 @@ py::array_t<double> principal_axes(const py::object& symbols, const py::object& 
                                    const py::object& masses) {
   const Atoms atoms = atoms_of(symbols, positions, masses);
   py::array_t<double> out({static_cast<py::ssize_t>(atoms.natoms), py::ssize_t{3}});
-  rotor::principal_coordinates(atoms.masses.data(), atoms.coords(), atoms.natoms,
-                               out.mutable_data());
+  rotor::principal_coordinates(atoms.frame(), out.mutable_data());
   return out;
 }
 
@@ -294,8 +292,7 @@ py::array molecule_spectrum(const py::object& symbols, const py::object& positio
   rotor::MoleculeSpectrum made;
   {
     py::gil_scoped_release unlocked;
-    made = rotor::molecule_spectrum(atoms.masses.data(), atoms.coords(), atoms.natoms, nullptr,
-                                    settings, options, list, lines);
+    made = rotor::molecule_spectrum(atoms.frame(), settings, options, list, lines);
   }
   warn(made.warnings);
   return rows_of(lines.lines);
@@ -309,16 +306,13 @@ double molecule_partition(const py::object& symbols, const py::object& positions
   const rotor::GeometrySettings settings =
       geometry_of(py::none(), py::none(), spin_weights, tolerance);
   py::gil_scoped_release unlocked;
-  return rotor::molecule_partition(atoms.masses.data(), atoms.coords(), atoms.natoms, settings,
-                                   options, {temperature})
-      .front();
+  return rotor::molecule_partition(atoms.frame(), settings, options, {temperature}).front();
 }
 
 int symmetry_number(const py::object& symbols, const py::object& positions,
                     const py::object& masses, double tolerance) {
   const Atoms atoms = atoms_of(symbols, positions, masses);
-  return rotor::find_symmetry(atoms.masses.data(), atoms.coords(), atoms.natoms, tolerance)
-      .symmetry_number();
+  return rotor::find_symmetry(atoms.frame(), tolerance).symmetry_number();
 }
 
 std::vector<double> spin_weights(const py::object& symbols, const py::object& positions,
@@ -326,12 +320,12 @@ std::vector<double> spin_weights(const py::object& symbols, const py::object& po
                                  const py::object& masses, double tolerance) {
   const Atoms atoms = atoms_of(symbols, positions, masses);
   // The weights of the symmetric geometry, as the spectrum takes them.
-  const rotor::MoleculeSymmetry found =
-      rotor::find_symmetry(atoms.masses.data(), atoms.coords(), atoms.natoms, tolerance);
+  const rotor::MoleculeSymmetry found = rotor::find_symmetry(atoms.frame(), tolerance);
   const std::vector<double> exact =
       rotor::symmetrized_coordinates(found, atoms.coords(), atoms.natoms);
-  const rotor::MoleculeSymmetry s =
-      rotor::find_symmetry(atoms.masses.data(), exact.data(), atoms.natoms, tolerance);
+  rotor::Frame symmetric = atoms.frame();
+  symmetric.positions = exact;
+  const rotor::MoleculeSymmetry s = rotor::find_symmetry(symmetric, tolerance);
   const rotor::LevelWeights w(s, atoms.masses.data(), atoms.natoms);
   std::vector<double> out;
   for (const auto& l : levels) {
@@ -389,10 +383,9 @@ py::list kraitchman(const py::object& table, const py::object& symbols, const py
     std::memcpy(row.constants, pair.second.data(), sizeof row.constants);
     rows.push_back(std::move(row));
   }
-  const rotor::SubstitutionTable checked =
-      rotor::substitution_table(rows, u, atoms.masses.data(), atoms.coords(), atoms.natoms);
+  const rotor::SubstitutionTable checked = rotor::substitution_table(rows, u, atoms.frame());
   const std::vector<rotor::SubstitutionCoordinates> found =
-      rotor::substitution_structure(checked, atoms.masses.data(), atoms.coords(), atoms.natoms);
+      rotor::substitution_structure(checked, atoms.frame());
   py::list out;
   for (const rotor::SubstitutionCoordinates& c : found) {
     out.append(py::make_tuple(c.label, triple(c.squares), triple(c.geometry)));

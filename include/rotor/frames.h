@@ -10,11 +10,16 @@
 #include <string_view>
 #include <vector>
 
+#include "rotor/frame.h"
 #include "rotor/threads.h"
 #include "rotor/units.h"
 #include "rotor/xyz.h"
 
 namespace rotor {
+
+// Takes block `block` of a frame's atoms: atoms [block * sum_block_atoms,
+// ...) of it, at most sum_block_atoms of them, as a Frame of their own.
+using BlockWork = std::function<void(std::size_t block, const Frame& atoms)>;
 
 // The frames of an XYZ file or text, one after another, in one pass over the
 // input with one block buffer. Each call of next reads one frame as read_xyz
@@ -38,58 +43,41 @@ class FrameReader {
   ~FrameReader();
 
   // Reads the next frame of natoms atoms (count_from_file: as many as its
-  // count line says) into the arrays; false at the end of the input.
-  bool next(std::vector<char>& symbols, std::vector<double>& masses, std::vector<double>& coords,
-            std::int32_t natoms, std::int32_t ndim);
-  // The same, with each atom's symbol field as written in `fields`.
-  bool next(std::vector<char>& symbols, std::vector<double>& masses, std::vector<double>& coords,
-            std::vector<std::string>& fields, std::int32_t natoms, std::int32_t ndim);
+  // count line says) into the reader's arrays and points `frame` at them,
+  // until the next call; false at the end of the input. The frame has its
+  // masses, positions and elements, and what the calls below ask for.
+  bool next(Frame& frame, std::int32_t natoms, std::int32_t ndim);
+
+  // From the next frame on, also keeps each atom's symbol field as written
+  // (Frame::fields).
+  void keep_fields();
 
   // From the next frame on, also reads each title's dipole="X Y Z", as ASE
-  // writes a calculator's dipole in e angstrom; a malformed one is an error
-  // at its title line. dipole() is the last frame's, in debye, or nullptr.
+  // writes a calculator's dipole in e angstrom, into Frame::dipole in
+  // debye; a malformed one is an error at its title line.
   void read_dipoles();
-  const double* dipole() const;
 
-  // From the next frame on, a frame of more than one block of sums (65,536
-  // atoms, three coordinates each) is summed block by block as it is read
-  // and not held: constants() gives its rotational constants in GHz, as
-  // rotational_constants would, and the arrays hold only its last block.
-  // For a frame held whole, constants() is nullptr.
-  void sum_large_frames();
-  const double* constants() const;
-  // The atoms of the frame constants() is of.
-  std::int32_t summed_atoms() const;
+  // From the next frame on, a frame of more than one block (sum_block_atoms
+  // atoms, three coordinates each) is not held: its atoms go to `each`
+  // block by block as they are read, and the frame next gives has its
+  // count and no atoms (Frame::held() is false). Without kept fields only.
+  void hand_blocks(BlockWork each);
 
  private:
   struct State;
   std::unique_ptr<State> state_;
 };
 
-// One frame, as read_frames hands it to the work: natoms atoms in arrays
-// laid out as read_xyz fills them (coords has ndim per atom). `index` counts
-// the frames from 0 in file order.
-struct FrameView {
-  std::int32_t natoms;
-  const char* symbols;
-  const double* masses;
-  const double* coords;
-  std::int64_t index;
-  // With FrameOptions::symbol_fields, each atom's symbol field as written.
-  const std::string* fields = nullptr;
+// One frame, as read_frames hands it to the work, with where it was read.
+struct FrameView : Frame {
+  // The frames from 0, in file order.
+  std::int64_t index = 0;
   // Threads the work may use on this frame, as calc_com takes them: the
   // reader's own for a frame it read on all of them, else 1.
   std::int32_t threads = 1;
   // With threads above 1, the reader's pool, free while the work runs on
   // this frame: lent to the sums, so they start no threads of their own.
   WorkerPool* pool = nullptr;
-  // With FrameOptions::title_dipole, the title's dipole in debye along the
-  // input's axes, or nullptr when it has none.
-  const double* dipole = nullptr;
-  // With FrameOptions::constants_only, for a frame summed as it was read:
-  // its rotational constants in GHz, as rotational_constants gives them,
-  // and no symbols, masses or coordinates (all nullptr).
-  const double* constants = nullptr;
 };
 
 // The work done on each frame: it writes its text to `out`.
@@ -110,17 +98,19 @@ struct FrameOptions {
   // With several threads, the bytes each one reads at a time (smaller for
   // tests of the handover between them).
   std::size_t chunk_bytes = std::size_t{2} << 20;
-  // Keep each atom's symbol field as written (FrameView::fields); the input
+  // Keep each atom's symbol field as written (Frame::fields); the input
   // is then read on one thread.
   bool symbol_fields = false;
-  // Read each title's dipole= (FrameView::dipole); the input is then read
-  // on one thread.
+  // Read each title's dipole= (Frame::dipole); the input is then read on
+  // one thread.
   bool title_dipole = false;
-  // The work needs only each frame's constants: a frame of more than one
-  // block of sums (65,536 atoms) is summed as it is parsed, on one thread
-  // or several, and not held, and comes with FrameView::constants instead
-  // of its atoms.
-  bool constants_only = false;
+  // Set when the work needs only what it can sum block by block: a frame
+  // of more than one block (sum_block_atoms atoms, three coordinates each)
+  // is then not held, and its atoms go to on_block as they are parsed, on
+  // one thread or several at once, each block once, all before the work
+  // is called on the frame, which then has no atoms (Frame::held() is
+  // false). Not with symbol_fields.
+  BlockWork on_block;
 };
 
 // Reads the first frame, or every frame, of the input and calls `work` on

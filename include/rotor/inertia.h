@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "rotor/frame.h"
 #include "rotor/threads.h"
 
 namespace rotor {
@@ -60,8 +61,7 @@ void calc_principal_axes(const double* tensor, double* pmoi, double* axes);
 // The centre of mass (com[0..2]) and the principal axes that
 // principal_coordinates projects on: axis g, a first, at axes[3 g .. 3 g + 2],
 // a unit vector in the input's axes.
-void principal_frame(const double* masses, const double* coords, std::int32_t natoms, double* com,
-                     double* axes);
+void principal_frame(const Frame& frame, double* com, double* axes);
 
 // The atoms' coordinates in the principal axes, a (smallest moment), b and
 // c, about the centre of mass, at out[3 k + g]. Signs: for a and for b, the
@@ -69,8 +69,7 @@ void principal_frame(const double* masses, const double* coords, std::int32_t na
 // positive; c = a x b, so the frame is right-handed. The axes of a
 // symmetric or spherical top are not unique, and any right-handed choice
 // among them is as good.
-void principal_coordinates(const double* masses, const double* coords, std::int32_t natoms,
-                           double* out);
+void principal_coordinates(const Frame& frame, double* out);
 
 // Rotational constants in GHz, largest first. A principal moment that is zero
 // within the rounding of the computation gives inf. Needs ndim == 3.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "rotor/frame.h"
 #include "rotor/spectrum.h"
 #include "rotor/symmetry.h"
 
@@ -54,8 +55,7 @@ enum class DipoleUse { lines, weights_only };
 // dipole is left as it is. Throws Error when the symmetry forbids every component
 // of a dipole that it decides or projects: the molecule has no rotational
 // spectrum.
-AppliedGeometry apply_geometry(const double* masses, const double* coords, std::int32_t natoms,
-                               const GeometrySettings& settings, DipoleUse use,
+AppliedGeometry apply_geometry(const Frame& frame, const GeometrySettings& settings, DipoleUse use,
                                SpectrumOptions& options, double* mhz);
 
 // What the list is made for.
@@ -129,8 +129,7 @@ class LineSink {
 // `list`. Throws Error as apply_geometry and rigid_rotor_spectrum do, for a
 // catalog with a mass number past the tag's field first, and, for a
 // catalog, with the reason when the list is empty.
-MoleculeSpectrum molecule_spectrum(const double* masses, const double* coords, std::int32_t natoms,
-                                   const double* input_dipole, const GeometrySettings& geometry,
+MoleculeSpectrum molecule_spectrum(const Frame& frame, const GeometrySettings& geometry,
                                    const SpectrumOptions& options, const ListSettings& list,
                                    LineSink& sink);
 
@@ -139,8 +138,7 @@ MoleculeSpectrum molecule_spectrum(const double* masses, const double* coords, s
 // options.threads: 1 for an atom, which does not rotate. Throws Error, as
 // check_spectrum_options, for a temperature that is no finite number above
 // 0, before the geometry is looked at.
-std::vector<double> molecule_partition(const double* masses, const double* coords,
-                                       std::int32_t natoms, const GeometrySettings& geometry,
+std::vector<double> molecule_partition(const Frame& frame, const GeometrySettings& geometry,
                                        const SpectrumOptions& options,
                                        const std::vector<double>& temperatures);
 

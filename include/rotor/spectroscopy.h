@@ -8,6 +8,7 @@
 // The nuclide queries these functions use were declared here once, and
 // callers may still look for them here.
 #include "rotor/elements.h"
+#include "rotor/frame.h"
 
 namespace rotor {
 
@@ -27,8 +28,7 @@ struct Isotopologue {
 // mass number, the parent with that atom made that isotope, labelled
 // ISOTOPE@ATOM ("13C@2", atoms from 1). An atom whose mass is no nuclide's
 // of the table (a mass given as a number) has no substitutions.
-std::vector<Isotopologue> isotopologues(const double* masses, const double* coords,
-                                        std::int32_t natoms);
+std::vector<Isotopologue> isotopologues(const Frame& frame);
 
 enum class RotorType {
   linear,  // A is inf: a linear molecule, or a single atom

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "rotor/frame.h"
 #include "rotor/units.h"
 
 namespace rotor {
@@ -67,13 +68,11 @@ inline constexpr double parent_constants_factor = 1.5;
 // not within parent_constants_factor of the geometry's (as with the wrong
 // unit); a species linear when the parent is not (or the other way round);
 // no species but the parent. Memory stays bounded whatever the file holds.
-SubstitutionTable read_substitution_table(const std::string& path, Unit unit, const double* masses,
-                                          const double* coords, std::int32_t natoms);
+SubstitutionTable read_substitution_table(const std::string& path, Unit unit, const Frame& frame);
 
 // The same checks over rows in memory; a fault is Error at "row K", K from 1.
 SubstitutionTable substitution_table(const std::vector<ConstantsRow>& rows, Unit unit,
-                                     const double* masses, const double* coords,
-                                     std::int32_t natoms);
+                                     const Frame& frame);
 
 // One species' substituted atom: the squares of |a| |b| |c| from Kraitchman's
 // equations, as kraitchman gives them, and the atom's own coordinates in the
@@ -96,8 +95,6 @@ inline constexpr double trustworthy_uncertainty = 1e-3;
 // The substitution coordinates of every species of the table, in its order,
 // for the parent geometry of natoms atoms (three coordinates each).
 std::vector<SubstitutionCoordinates> substitution_structure(const SubstitutionTable& table,
-                                                            const double* masses,
-                                                            const double* coords,
-                                                            std::int32_t natoms);
+                                                            const Frame& frame);
 
 }  // namespace rotor

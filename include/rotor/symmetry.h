@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "rotor/frame.h"
+
 namespace rotor {
 
 // How far, in angstrom, a rotated atom may land from an atom of its nuclide
@@ -44,8 +46,7 @@ struct MoleculeSymmetry {
 // top, the rotations that take two atoms onto two atoms of theirs. Throws
 // Error for a tolerance that is not a finite number above 0, and for atoms
 // as check_atoms refuses them.
-MoleculeSymmetry find_symmetry(const double* masses, const double* coords, std::int32_t natoms,
-                               double tolerance = default_symmetry_tolerance);
+MoleculeSymmetry find_symmetry(const Frame& frame, double tolerance = default_symmetry_tolerance);
 
 // The geometry made exactly symmetric under the group found for it: each
 // atom replaced by the mean of its images under the group's rotations,

@@ -5,14 +5,10 @@
 
 #include <cstdint>
 
+#include "rotor/molecule.h"
 #include "rotor/threads.h"
 
 namespace rotor::detail {
-
-// The atoms are summed in blocks of this many, each in atom order, and the
-// blocks' sums are then added in block order. A molecule of up to this many
-// atoms is one block: its sums are exactly the one-pass sums.
-inline constexpr std::int64_t sum_block_atoms = 65536;
 
 // Mass and mass-weighted position.
 struct MassSums {

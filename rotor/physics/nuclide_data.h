@@ -67,6 +67,11 @@ inline int symbol_code(const char* p, const char* end, const char*& stop) {
 
 namespace rotor::detail {
 
+// The atomic number of a symbol code's element: D and T are hydrogen.
+inline std::uint8_t code_element(int code) {
+  return static_cast<std::uint8_t>(code > max_z ? 1 : code);
+}
+
 // The mass in u of each symbol code's nuclide (elements[z].default_a for an
 // element, then D and T), -1.0 for code 0.
 const double* code_masses();

@@ -13,8 +13,10 @@ constexpr double sign_threshold = 1e-4;
 
 }  // namespace
 
-void principal_frame(const double* masses, const double* coords, std::int32_t natoms, double* com,
-                     double* axes) {
+void principal_frame(const Frame& frame, double* com, double* axes) {
+  const double* masses = frame.masses.data();
+  const double* coords = frame.positions.data();
+  const std::int32_t natoms = frame.natoms;
   constexpr std::int32_t ndim = 3;
   double tensor[9];
   calc_com(coords, masses, com, natoms, ndim);
@@ -48,11 +50,12 @@ void principal_frame(const double* masses, const double* coords, std::int32_t na
   axes[8] = axes[0] * axes[4] - axes[1] * axes[3];
 }
 
-void principal_coordinates(const double* masses, const double* coords, std::int32_t natoms,
-                           double* out) {
+void principal_coordinates(const Frame& frame, double* out) {
+  const double* coords = frame.positions.data();
+  const std::int32_t natoms = frame.natoms;
   double com[3];
   double axes[9];  // column g (axes[3 g + i]) is axis g, a first
-  principal_frame(masses, coords, natoms, com, axes);
+  principal_frame(frame, com, axes);
   for (std::int32_t k = 0; k < natoms; ++k) {
     for (int g = 0; g < 3; ++g) {
       double sum = 0.0;

@@ -700,14 +700,16 @@ std::vector<double> symmetrized_coordinates(const MoleculeSymmetry& symmetry, co
   return out;
 }
 
-MoleculeSymmetry find_symmetry(const double* masses, const double* coords, std::int32_t natoms,
-                               double tolerance) {
+MoleculeSymmetry find_symmetry(const Frame& frame, double tolerance) {
+  const double* masses = frame.masses.data();
+  const double* coords = frame.positions.data();
+  const std::int32_t natoms = frame.natoms;
   if (!(std::isfinite(tolerance) && tolerance > 0)) {
     throw Error("symmetry tolerance must be a finite number of angstrom above 0");
   }
-  check_atoms(masses, coords, natoms);
+  check_atoms(frame);
   MoleculeSymmetry out;
-  principal_frame(masses, coords, natoms, out.com, out.axes);
+  principal_frame(frame, out.com, out.axes);
   const auto count = static_cast<std::size_t>(natoms);
   std::vector<double> x(3 * count);
   double moment[3] = {0, 0, 0};

@@ -1,5 +1,4 @@
 // The constants of the frames of a file, as numbers rather than text.
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -57,12 +56,13 @@ class BinarySink {
 std::vector<double> read_constants(const std::string& path, const FrameOptions& options,
                                    Unit unit) {
   BinarySink sink;
-  const FrameWork work = [unit](const FrameView& f, std::FILE* out) {
+  BlockedConstants blocked;
+  const FrameWork work = [unit, &blocked](const FrameView& f, std::FILE* out) {
     double rotc[3];
-    if (f.constants != nullptr) {
-      std::copy(f.constants, f.constants + 3, rotc);
+    if (f.held()) {
+      rotational_constants(f, rotc, f.threads, f.pool);
     } else {
-      rotational_constants(f.masses, f.coords, f.natoms, rotc, f.threads, f.pool);
+      blocked.take(rotc);
     }
     convert_rotc(rotc, rotc, unit);
     if (std::fwrite(rotc, sizeof rotc, 1, out) != 1) {
@@ -71,7 +71,7 @@ std::vector<double> read_constants(const std::string& path, const FrameOptions& 
   };
   FrameOptions three = options;
   three.ndim = 3;
-  three.constants_only = true;
+  three.on_block = [&blocked](std::size_t block, const Frame& atoms) { blocked.add(block, atoms); };
   read_frames(path, three, work, sink.stream());
   return sink.take();
 }

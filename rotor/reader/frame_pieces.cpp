@@ -145,17 +145,16 @@ void FramePieces::scan_frames(Piece& piece, std::uint64_t origin, std::string_vi
   piece.next = pos;
 }
 
-void FramePieces::parse(const Piece& piece, int slot, LineSource& lines, Arrays& a) {
+void FramePieces::parse(const Piece& piece, int slot, LineSource& lines, FrameArrays& a) {
   lines.restart_at(piece.first, piece.line);
   lines.expect_size(r_.size, piece.first);
   const std::optional<std::uint64_t> left(r_.size > piece.first ? r_.size - piece.first : 0);
   std::FILE* out = output_.stream(slot);
   for (std::int64_t index = piece.index; piece.first + lines.consumed() < piece.last; ++index) {
-    if (!read_frame(lines, r_.name, a.symbols, a.masses, a.coords, count_from_file, r_.options.ndim,
-                    left, index == 0)) {
+    if (!read_frame(lines, r_.name, a, count_from_file, r_.options.ndim, left, index == 0)) {
       return;  // only if the file changed after the scan
     }
-    r_.work(a.view(index), out);
+    r_.work(frame_view(a, r_.options.ndim, index), out);
     if (!output_.written(slot)) {
       return;  // a piece before this one failed: nothing more goes out
     }

@@ -72,7 +72,7 @@ class FramePieces {
   // just read from `lines`, which started at `origin`.
   void scan_frames(Piece& piece, std::uint64_t origin, std::string_view line, bool whole,
                    LineSource& lines) const;
-  void parse(const Piece& piece, int slot, LineSource& lines, Arrays& a);
+  void parse(const Piece& piece, int slot, LineSource& lines, FrameArrays& a);
   // Parses the kept pieces of pieces_ on free threads, and with `ahead`
   // scans next_pieces_, which then become pieces_.
   void run_kept(const std::vector<std::size_t>& kept, bool ahead);
@@ -85,7 +85,7 @@ class FramePieces {
   Failures scan_failures_;
   std::vector<std::unique_ptr<LineSource>> scanners_;  // one per thread
   std::vector<std::unique_ptr<LineSource>> readers_;
-  std::vector<Arrays> arrays_;
+  std::vector<FrameArrays> arrays_;
   OrderedOutput output_;
 };
 

@@ -12,10 +12,21 @@
 #include "rotor/frames.h"
 #include "rotor/io/fail.h"
 #include "rotor/io/line_source.h"
-#include "rotor/physics/inertia_sums.h"
+#include "rotor/molecule.h"
 #include "rotor/xyz/xyz_reader.h"
 
 namespace rotor::detail {
+namespace {
+
+// A frame whose atoms went to FrameOptions::on_block: its count alone.
+Frame handed_frame(std::int32_t natoms, std::int32_t ndim) {
+  Frame frame;
+  frame.natoms = natoms;
+  frame.ndim = ndim;
+  return frame;
+}
+
+}  // namespace
 
 bool LargeFrame::read(ThreadedRead& r) {
   if (!window_) {
@@ -39,19 +50,19 @@ bool LargeFrame::read(ThreadedRead& r) {
   }
   r.offset += header.consumed();
   r.line = header.line_number() + 1;
-  // A frame of more than one block whose constants alone are wanted is
-  // summed block by block as it is parsed, and never held whole.
-  summing_ = r.options.constants_only && frame->natoms > sum_block_atoms && r.options.ndim == 3;
+  // A frame of more than one block whose work takes it block by block is
+  // handed over as it is parsed, and never held whole.
+  handing_ = r.options.on_block && frame->natoms > sum_block_atoms && r.options.ndim == 3;
   base_ = 0;
-  sums_ = CentredSums{};
   parse_atoms(r, window, frame->natoms, AtomLine(r.name, r.options.ndim, frame->columns));
-  FrameView view{frame->natoms, arrays_.symbols(), arrays_.masses(), arrays_.coords(), r.frames};
-  double constants[3];
-  if (summing_) {
-    constants_of_sums(sums_, constants);
-    view = FrameView{frame->natoms, nullptr, nullptr, nullptr, r.frames};
-    view.constants = constants;
+  FrameView view;
+  static_cast<Frame&>(view) =
+      handing_ ? handed_frame(frame->natoms, r.options.ndim)
+               : atoms_frame(arrays_.masses(), arrays_.coords(), frame->natoms, r.options.ndim);
+  if (!handing_) {
+    view.elements = {arrays_.elements(), static_cast<std::size_t>(frame->natoms)};
   }
+  view.index = r.frames;
   view.threads = r.threads();
   view.pool = r.pool();
   r.work(view, r.sink);
@@ -64,10 +75,10 @@ bool LargeFrame::read(ThreadedRead& r) {
 void LargeFrame::make_room(const Atoms& a, std::size_t atoms) {
   const std::size_t local = atoms - base_;
   if (local > arrays_.capacity()) {
-    // A frame that is summed holds at most a window's atoms and less than
+    // A frame handed over in blocks holds at most a window's atoms and less than
     // a block left from the window before: room for one block more than
     // asked is normally the last size its arrays need.
-    const std::size_t grown = summing_ ? local + static_cast<std::size_t>(sum_block_atoms)
+    const std::size_t grown = handing_ ? local + static_cast<std::size_t>(sum_block_atoms)
                                        : std::max(local, 2 * arrays_.capacity());
     arrays_.reserve(std::min(a.wanted - base_, grown), a.done - base_, a.r.options.ndim);
   }
@@ -75,12 +86,12 @@ void LargeFrame::make_room(const Atoms& a, std::size_t atoms) {
 
 void LargeFrame::parse_atom(const Atoms& a, std::string_view line, std::size_t k) {
   const std::size_t at = k - base_;
-  a.atom.parse(line, a.r.line + static_cast<std::int64_t>(k), arrays_.symbols()[at],
+  a.atom.parse(line, a.r.line + static_cast<std::int64_t>(k), arrays_.elements()[at],
                arrays_.masses()[at], arrays_.coords() + at * a.stride);
 }
 
 std::size_t LargeFrame::complete_blocks(const Atoms& a, bool last) const {
-  if (!summing_) {
+  if (!handing_) {
     return 0;
   }
   const auto block = static_cast<std::size_t>(sum_block_atoms);
@@ -88,44 +99,42 @@ std::size_t LargeFrame::complete_blocks(const Atoms& a, bool last) const {
   return last ? (held + block - 1) / block : held / block;
 }
 
-void LargeFrame::sum_block(Atoms& a, std::size_t b) {
+void LargeFrame::hand_block(const Atoms& a, std::size_t b) {
   const auto block = static_cast<std::size_t>(sum_block_atoms);
   const std::size_t held = a.done - base_;
-  a.parts[b] =
-      centred_block(arrays_.masses(), arrays_.coords(), static_cast<std::int64_t>(b * block),
-                    static_cast<std::int64_t>(std::min(held, (b + 1) * block)), 3);
+  const std::size_t first = b * block;
+  const auto atoms = static_cast<std::int32_t>(std::min(held, first + block) - first);
+  a.r.options.on_block(base_ / block + b,
+                       atoms_frame(arrays_.masses() + first, arrays_.coords() + first * 3, atoms));
 }
 
-void LargeFrame::add_blocks(Atoms& a) {
-  if (a.parts.empty()) {
+void LargeFrame::drop_blocks(Atoms& a) {
+  if (a.handing == 0) {
     return;
   }
-  for (const CentredSums& p : a.parts) {
-    combine(sums_, p);
-  }
   const std::size_t held = a.done - base_;
-  const std::size_t used =
-      std::min(held, a.parts.size() * static_cast<std::size_t>(sum_block_atoms));
+  const std::size_t used = std::min(held, a.handing * static_cast<std::size_t>(sum_block_atoms));
   const std::size_t rest = held - used;
-  std::memmove(arrays_.symbols(), arrays_.symbols() + used, rest);
+  std::memmove(arrays_.elements(), arrays_.elements() + used, rest);
   std::memmove(arrays_.masses(), arrays_.masses() + used, rest * sizeof(double));
   std::memmove(arrays_.coords(), arrays_.coords() + used * a.stride,
                rest * a.stride * sizeof(double));
   base_ += used;
-  a.parts.clear();
+  a.handing = 0;
 }
 
-void LargeFrame::sum_blocks(Atoms& a, bool last) {
-  a.parts.resize(complete_blocks(a, last));
-  a.r.for_each_task(a.parts.size(), [&](int, std::size_t b) { sum_block(a, b); });
-  add_blocks(a);
+void LargeFrame::hand_blocks(Atoms& a, bool last) {
+  a.handing = complete_blocks(a, last);
+  a.r.for_each_task(a.handing, [&](int, std::size_t b) { hand_block(a, b); });
+  drop_blocks(a);
 }
 
 void LargeFrame::load(Atoms& a) {
-  // The blocks the last window completed are summed while this one loads.
-  a.parts.resize(complete_blocks(a, false));
-  load_window(a.r, a.window, a.r.offset, a.parts.size(), [&](std::size_t b) { sum_block(a, b); });
-  add_blocks(a);
+  // The blocks the last window completed are handed over while this one
+  // loads.
+  a.handing = complete_blocks(a, false);
+  load_window(a.r, a.window, a.r.offset, a.handing, [&](std::size_t b) { hand_block(a, b); });
+  drop_blocks(a);
   const int chunks = a.window.chunks();
   a.first.assign(static_cast<std::size_t>(chunks) + 1, a.done);
   for (int c = 0; c < chunks; ++c) {
@@ -144,7 +153,7 @@ void LargeFrame::parse_long_line(Atoms& a) {
     parse_atom(a, line, a.done);
   } else {
     const std::size_t at = a.done - base_;
-    a.atom.parse_long(lines, arrays_.symbols()[at], arrays_.masses()[at],
+    a.atom.parse_long(lines, arrays_.elements()[at], arrays_.masses()[at],
                       arrays_.coords() + at * a.stride);
   }
   r.offset += lines.consumed();
@@ -208,7 +217,7 @@ void LargeFrame::parse_last_line(Atoms& a, std::size_t taken) {
 void LargeFrame::parse_atoms(ThreadedRead& r, Window& window, std::int32_t natoms,
                              const AtomLine& atom) {
   Atoms a(r, window, atom, natoms);
-  if (!summing_) {
+  if (!handing_) {
     // The rest of the file bounds the atoms it can hold, so the arrays
     // normally need no second size; they grow only if the file does.
     const std::uint64_t left = r.size > r.offset ? r.size - r.offset : 0;
@@ -220,7 +229,7 @@ void LargeFrame::parse_atoms(ThreadedRead& r, Window& window, std::int32_t natom
     const std::size_t complete = a.first.back() - a.done;
     if (complete == 0 && !window.at_end()) {
       parse_long_line(a);
-      sum_blocks(a, false);
+      hand_blocks(a, false);
       continue;
     }
     make_room(a, std::min(a.wanted, a.done + complete));
@@ -232,7 +241,7 @@ void LargeFrame::parse_atoms(ThreadedRead& r, Window& window, std::int32_t natom
     }
     r.offset += taken;
   }
-  sum_blocks(a, true);
+  hand_blocks(a, true);
   r.line += static_cast<std::int64_t>(a.done);
 }
 

@@ -14,7 +14,7 @@
 
 #include "rotor/io/huge_pages.h"
 #include "rotor/io/line_source.h"
-#include "rotor/physics/inertia_sums.h"
+#include "rotor/molecule.h"
 #include "rotor/reader/threaded_read.h"
 #include "rotor/reader/window.h"
 #include "rotor/xyz/atom_line.h"
@@ -34,13 +34,13 @@ class LargeArrays {
       return;
     }
     const auto stride = static_cast<std::size_t>(ndim);
-    replace(symbols_, atoms, kept);
+    replace(elements_, atoms, kept);
     replace(masses_, atoms, kept);
     replace(coords_, atoms * stride, kept * stride);
     capacity_ = atoms;
   }
 
-  char* symbols() { return symbols_.get(); }
+  std::uint8_t* elements() { return elements_.get(); }
   double* masses() { return masses_.get(); }
   double* coords() { return coords_.get(); }
 
@@ -55,7 +55,7 @@ class LargeArrays {
     array = std::move(bigger);
   }
 
-  std::unique_ptr<char[]> symbols_;
+  std::unique_ptr<std::uint8_t[]> elements_;
   std::unique_ptr<double[]> masses_;
   std::unique_ptr<double[]> coords_;
   std::size_t capacity_ = 0;
@@ -89,7 +89,7 @@ class LargeFrame {
     // the lines parsed in each chunk end.
     std::vector<std::size_t> first;
     std::vector<std::size_t> ends;
-    std::vector<CentredSums> parts;  // of the blocks being summed
+    std::size_t handing = 0;  // blocks being handed over
   };
 
   // Parses `natoms` atom lines from r.offset, r.line on, into arrays_,
@@ -102,14 +102,14 @@ class LargeFrame {
   // The blocks of the arrays that are complete; with `last`, the block
   // the frame ends in too. None for a frame held whole.
   std::size_t complete_blocks(const Atoms& a, bool last) const;
-  // The sums of block b of the arrays, into a.parts[b].
-  void sum_block(Atoms& a, std::size_t b);
-  // Adds the blocks just summed into the frame's sums, in order, then
-  // moves what follows them to the front of the arrays.
-  void add_blocks(Atoms& a);
-  // Sums the complete blocks, or with `last` all that are left, on the
-  // reader's threads.
-  void sum_blocks(Atoms& a, bool last);
+  // Hands block b of the arrays to FrameOptions::on_block.
+  void hand_block(const Atoms& a, std::size_t b);
+  // Moves what follows the blocks just handed over to the front of the
+  // arrays.
+  void drop_blocks(Atoms& a);
+  // Hands over the complete blocks, or with `last` all that are left, on
+  // the reader's threads.
+  void hand_blocks(Atoms& a, bool last);
   // Loads the window at r.offset, and finds the atom each chunk starts at.
   void load(Atoms& a);
   // Reads the atom line at r.offset alone: it is longer than the window.
@@ -122,11 +122,9 @@ class LargeFrame {
   void parse_last_line(Atoms& a, std::size_t taken);
 
   LargeArrays arrays_;
-  // With FrameOptions::constants_only, a frame of more than one block is
-  // summed block by block: its sums so far, and the atom the arrays begin
-  // at.
-  bool summing_ = false;
-  CentredSums sums_;
+  // With FrameOptions::on_block, a frame of more than one block is handed
+  // over block by block and not held; the arrays then begin at atom base_.
+  bool handing_ = false;
   std::size_t base_ = 0;
   // The window the atom lines are read through, made for the first large
   // frame and kept: as large as the budget below allows, since every

@@ -105,11 +105,11 @@ class ParallelFrames {
   bool next_frame(detail::LineSource& lines, std::uint64_t from) {
     detail::ThreadedRead& r = read_;
     const std::optional<std::uint64_t> left(r.size > from ? r.size - from : 0);
-    if (!detail::read_frame(lines, r.name, a_.symbols, a_.masses, a_.coords, r.options.natoms,
-                            r.options.ndim, left, r.frames == 0)) {
+    if (!detail::read_frame(lines, r.name, a_, r.options.natoms, r.options.ndim, left,
+                            r.frames == 0)) {
       return false;
     }
-    r.work(a_.view(r.frames), r.sink);
+    r.work(detail::frame_view(a_, r.options.ndim, r.frames), r.sink);
     ++r.frames;
     return true;
   }
@@ -163,7 +163,7 @@ class ParallelFrames {
   detail::FramePieces pieces_;
   detail::LargeFrame large_;
   std::unique_ptr<detail::LineSource> serial_;
-  detail::Arrays a_;
+  detail::FrameArrays a_;
 };
 
 }  // namespace
@@ -188,25 +188,15 @@ void read_frames(int fd, const std::string& name, const FrameOptions& options,
   if (options.title_dipole) {
     reader.read_dipoles();
   }
-  if (options.constants_only && !options.symbol_fields) {
-    reader.sum_large_frames();
+  if (options.symbol_fields) {
+    reader.keep_fields();
+  } else if (options.on_block) {
+    reader.hand_blocks(options.on_block);
   }
-  detail::Arrays a;
-  std::vector<std::string> fields;
-  const auto next = [&] {
-    return options.symbol_fields
-               ? reader.next(a.symbols, a.masses, a.coords, fields, options.natoms, options.ndim)
-               : reader.next(a.symbols, a.masses, a.coords, options.natoms, options.ndim);
-  };
-  for (std::int64_t index = 0; next(); ++index) {
+  FrameView view;
+  for (std::int64_t index = 0; reader.next(view, options.natoms, options.ndim); ++index) {
     check_interrupt(options.interrupt);
-    FrameView view = a.view(index);
-    view.fields = options.symbol_fields ? fields.data() : nullptr;
-    view.dipole = reader.dipole();
-    if (const double* constants = reader.constants()) {
-      view = FrameView{reader.summed_atoms(), nullptr, nullptr, nullptr, index};
-      view.constants = constants;
-    }
+    view.index = index;
     work(view, sink);
     if (!options.all_frames || std::ferror(sink)) {
       break;

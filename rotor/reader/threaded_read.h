@@ -13,20 +13,17 @@
 #include "rotor/io/line_source.h"
 #include "rotor/threads.h"
 #include "rotor/threads/jobs.h"
+#include "rotor/xyz/xyz_reader.h"
 
 namespace rotor::detail {
 
-// The arrays of one frame, reused from frame to frame.
-struct Arrays {
-  std::vector<char> symbols;
-  std::vector<double> masses;
-  std::vector<double> coords;
-
-  FrameView view(std::int64_t index) const {
-    return {static_cast<std::int32_t>(symbols.size()), symbols.data(), masses.data(), coords.data(),
-            index};
-  }
-};
+// The frame `a` holds, as the work is handed it.
+inline FrameView frame_view(const FrameArrays& a, std::int32_t ndim, std::int64_t index) {
+  FrameView view;
+  static_cast<Frame&>(view) = a.frame(ndim);
+  view.index = index;
+  return view;
+}
 
 // The input and the options of a threaded reading, and where it stands.
 struct ThreadedRead {

@@ -8,11 +8,12 @@
 
 namespace rotor {
 
-std::vector<Isotopologue> isotopologues(const double* masses, const double* coords,
-                                        std::int32_t natoms) {
+std::vector<Isotopologue> isotopologues(const Frame& frame) {
+  const double* masses = frame.masses.data();
+  const std::int32_t natoms = frame.natoms;
   std::vector<Isotopologue> out(1);
   out[0].label = "parent";
-  rotational_constants(masses, coords, natoms, out[0].rotc);
+  rotational_constants(frame, out[0].rotc);
   std::vector<double> changed(masses, masses + natoms);
   for (std::int32_t k = 0; k < natoms; ++k) {
     const auto atom = static_cast<std::size_t>(k);
@@ -27,7 +28,9 @@ std::vector<Isotopologue> isotopologues(const double* masses, const double* coor
       Isotopologue& s = out.emplace_back();
       s.label = std::to_string(isotope.a) + element_symbol(isotope.z) + "@" + std::to_string(k + 1);
       changed[atom] = isotope.mass;
-      rotational_constants(changed.data(), coords, natoms, s.rotc);
+      Frame substituted = frame;
+      substituted.masses = changed;
+      rotational_constants(substituted, s.rotc);
       changed[atom] = masses[k];
     }
   }

@@ -20,8 +20,8 @@ namespace {
 
 // The constants in MHz, as the program computes them for a frame: the
 // sums on one thread, which give the same bits as on any.
-void constants_mhz(const double* masses, const double* coords, std::int32_t natoms, double* mhz) {
-  rotational_constants(masses, coords, natoms, mhz);
+void constants_mhz(const Frame& frame, double* mhz) {
+  rotational_constants(frame, mhz);
   convert_rotc(mhz, mhz, Unit::mhz);
 }
 
@@ -131,17 +131,16 @@ void say(MoleculeSpectrum& r) {
 
 // The list of the molecule's geometry: its constants, the settings the
 // geometry gives, shown to the sink, then the lines.
-std::vector<SpectralLine> make_list(const double* masses, const double* coords, std::int32_t natoms,
-                                    const double* input_dipole, const GeometrySettings& geometry,
+std::vector<SpectralLine> make_list(const Frame& frame, const GeometrySettings& geometry,
                                     LineSink& sink, MoleculeSpectrum& r) {
-  constants_mhz(masses, coords, natoms, r.mhz);
+  constants_mhz(frame, r.mhz);
   // The input's own dipole stands in for one the symmetry would choose.
   GeometrySettings settings = geometry;
-  if (settings.dipole == DipoleSource::symmetry && input_dipole != nullptr) {
+  if (settings.dipole == DipoleSource::symmetry && frame.dipole) {
     settings.dipole = DipoleSource::input_axes;
-    std::copy(input_dipole, input_dipole + 3, settings.dipole_xyz);
+    std::copy(frame.dipole->begin(), frame.dipole->end(), settings.dipole_xyz);
   }
-  r.geometry = apply_geometry(masses, coords, natoms, settings, DipoleUse::lines, r.used, r.mhz);
+  r.geometry = apply_geometry(frame, settings, DipoleUse::lines, r.used, r.mhz);
   r.linear = std::isinf(r.mhz[0]);
   std::copy(r.used.dipole, r.used.dipole + 3, r.dipole);
   r.source = settings.dipole;
@@ -154,20 +153,18 @@ std::vector<SpectralLine> make_list(const double* masses, const double* coords, 
 
 }  // namespace
 
-MoleculeSpectrum molecule_spectrum(const double* masses, const double* coords, std::int32_t natoms,
-                                   const double* input_dipole, const GeometrySettings& geometry,
+MoleculeSpectrum molecule_spectrum(const Frame& frame, const GeometrySettings& geometry,
                                    const SpectrumOptions& options, const ListSettings& list,
                                    LineSink& sink) {
   MoleculeSpectrum r;
-  const std::int64_t a = mass_number(masses, natoms);
+  const std::int64_t a = mass_number(frame.masses.data(), frame.natoms);
   r.tag = list.catalog || a <= catalog_mass_number_max ? catalog_tag(a) : 0;
   r.used = options;
-  std::vector<SpectralLine> lines =
-      make_list(masses, coords, natoms, input_dipole, geometry, sink, r);
+  std::vector<SpectralLine> lines = make_list(frame, geometry, sink, r);
   if (list.catalog) {
     fit_gup(lines, r);
     if (lines.empty()) {
-      throw Error(empty_reason(natoms, r, options, list.range_given));
+      throw Error(empty_reason(frame.natoms, r, options, list.range_given));
     }
   }
   r.lines = static_cast<std::int64_t>(lines.size());
@@ -182,8 +179,7 @@ MoleculeSpectrum molecule_spectrum(const double* masses, const double* coords, s
   return r;
 }
 
-std::vector<double> molecule_partition(const double* masses, const double* coords,
-                                       std::int32_t natoms, const GeometrySettings& geometry,
+std::vector<double> molecule_partition(const Frame& frame, const GeometrySettings& geometry,
                                        const SpectrumOptions& options,
                                        const std::vector<double>& temperatures) {
   for (const double t : temperatures) {
@@ -192,9 +188,9 @@ std::vector<double> molecule_partition(const double* masses, const double* coord
     }
   }
   double mhz[3];
-  constants_mhz(masses, coords, natoms, mhz);
+  constants_mhz(frame, mhz);
   SpectrumOptions used = options;
-  apply_geometry(masses, coords, natoms, geometry, DipoleUse::weights_only, used, mhz);
+  apply_geometry(frame, geometry, DipoleUse::weights_only, used, mhz);
   std::vector<double> q;
   for (const double t : temperatures) {
     // An atom does not rotate: its one level is all of Q.

@@ -65,8 +65,7 @@ void symmetric_dipole(const MoleculeSymmetry& found, const MoleculeSymmetry& exa
 
 }  // namespace
 
-AppliedGeometry apply_geometry(const double* masses, const double* coords, std::int32_t natoms,
-                               const GeometrySettings& settings, DipoleUse use,
+AppliedGeometry apply_geometry(const Frame& frame, const GeometrySettings& settings, DipoleUse use,
                                SpectrumOptions& options, double* mhz) {
   AppliedGeometry out;
   const bool dipole_needed = use == DipoleUse::lines;
@@ -78,20 +77,23 @@ AppliedGeometry apply_geometry(const double* masses, const double* coords, std::
     if (projected) {
       double com[3];
       double axes[9];
-      principal_frame(masses, coords, natoms, com, axes);
+      principal_frame(frame, com, axes);
       project(settings.dipole_xyz, axes, options.dipole);
     }
     return out;
   }
-  const MoleculeSymmetry found = find_symmetry(masses, coords, natoms, settings.symmetry_tolerance);
-  const std::vector<double> x = symmetrized_coordinates(found, coords, natoms);
-  const MoleculeSymmetry exact =
-      find_symmetry(masses, x.data(), natoms, settings.symmetry_tolerance);
+  const MoleculeSymmetry found = find_symmetry(frame, settings.symmetry_tolerance);
+  const std::vector<double> x =
+      symmetrized_coordinates(found, frame.positions.data(), frame.natoms);
+  Frame symmetric = frame;
+  symmetric.positions = x;
+  const MoleculeSymmetry exact = find_symmetry(symmetric, settings.symmetry_tolerance);
   out.symmetrized = true;
   out.symmetry_number = exact.symmetry_number();
-  rotational_constants(masses, x.data(), natoms, mhz);
+  rotational_constants(symmetric, mhz);
   convert_rotc(mhz, mhz, Unit::mhz);
-  options.weights = settings.spin_weights ? LevelWeights(exact, masses, natoms) : LevelWeights();
+  options.weights = settings.spin_weights ? LevelWeights(exact, frame.masses.data(), frame.natoms)
+                                          : LevelWeights();
   if (by_symmetry || projected) {
     symmetric_dipole(found, exact, settings, options.dipole);
   }

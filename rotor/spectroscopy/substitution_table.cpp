@@ -74,9 +74,9 @@ double half_unit(std::string_view field) {
 // fault of a table is the one reported, whether it was read or given.
 class TableChecks {
  public:
-  TableChecks(Unit unit, const double* masses, const double* coords, std::int32_t natoms)
-      : unit_(unit), masses_(masses), natoms_(natoms) {
-    rotational_constants(masses, coords, natoms, geometry_);
+  TableChecks(Unit unit, const Frame& frame)
+      : unit_(unit), masses_(frame.masses.data()), natoms_(frame.natoms) {
+    rotational_constants(frame, geometry_);
   }
 
   // Starts the row at `where` with its label.
@@ -335,11 +335,10 @@ void rounding_uncertainty(const SubstitutionTable& table, const SubstitutedSpeci
 
 }  // namespace
 
-SubstitutionTable read_substitution_table(const std::string& path, Unit unit, const double* masses,
-                                          const double* coords, std::int32_t natoms) {
+SubstitutionTable read_substitution_table(const std::string& path, Unit unit, const Frame& frame) {
   const detail::OpenFile file(path);
   detail::LineSource lines(file.fd(), path);
-  TableChecks checks(unit, masses, coords, natoms);
+  TableChecks checks(unit, frame);
   std::string_view line;
   std::string held;
   for (;;) {
@@ -384,9 +383,8 @@ SubstitutionTable read_substitution_table(const std::string& path, Unit unit, co
 }
 
 SubstitutionTable substitution_table(const std::vector<ConstantsRow>& rows, Unit unit,
-                                     const double* masses, const double* coords,
-                                     std::int32_t natoms) {
-  TableChecks checks(unit, masses, coords, natoms);
+                                     const Frame& frame) {
+  TableChecks checks(unit, frame);
   std::int64_t k = 0;
   for (const ConstantsRow& row : rows) {
     const Where where{"", ++k};
@@ -402,15 +400,13 @@ SubstitutionTable substitution_table(const std::vector<ConstantsRow>& rows, Unit
 }
 
 std::vector<SubstitutionCoordinates> substitution_structure(const SubstitutionTable& table,
-                                                            const double* masses,
-                                                            const double* coords,
-                                                            std::int32_t natoms) {
+                                                            const Frame& frame) {
   double total = 0.0;
-  for (std::int32_t k = 0; k < natoms; ++k) {
-    total += masses[k];
+  for (const double m : frame.masses) {
+    total += m;
   }
-  std::vector<double> abc(3 * static_cast<std::size_t>(natoms));
-  principal_coordinates(masses, coords, natoms, abc.data());
+  std::vector<double> abc(3 * static_cast<std::size_t>(frame.natoms));
+  principal_coordinates(frame, abc.data());
   std::vector<SubstitutionCoordinates> out;
   out.reserve(table.species.size());
   for (const SubstitutedSpecies& s : table.species) {

@@ -14,7 +14,7 @@ enum class Column { symbol, coordinate, mass, other };
 
 // What the fields of an atom line have given so far.
 struct Given {
-  char letter = 0;
+  std::uint8_t element = 0;  // atomic number
   double mass = 0.0;
   bool mass_given = false;
 };
@@ -42,7 +42,7 @@ int read_field(Bytes& bytes, int c, bool keep, std::string_view name, std::int64
   return c;
 }
 
-// Takes a whole field of a column: the symbol's letter and mass, a
+// Takes a whole field of a column: the symbol's element and mass, a
 // coordinate into `at`, or the mass a masses column gives.
 void take_field(std::string_view name, std::int64_t line_number, Column what,
                 const std::string& field, double* at, std::string* symbol_field, Given& given) {
@@ -55,7 +55,7 @@ void take_field(std::string_view name, std::int64_t line_number, Column what,
       if (fault != SymbolFault::none) {
         fail(name, line_number, symbol_fault_text(fault), field);
       }
-      given.letter = field[field.find_first_not_of("0123456789")];
+      given.element = static_cast<std::uint8_t>(nuclide.z);
       if (symbol_field != nullptr) {
         *symbol_field = field;
       }
@@ -91,22 +91,23 @@ void take_field(std::string_view name, std::int64_t line_number, Column what,
 
 }  // namespace
 
-void AtomLine::parse_text(std::string_view line, std::int64_t line_number, char& symbol_out,
-                          double& mass_out, double* row, std::string* symbol_field) const {
+void AtomLine::parse_text(std::string_view line, std::int64_t line_number,
+                          std::uint8_t& element_out, double& mass_out, double* row,
+                          std::string* symbol_field) const {
   TextBytes bytes(line);
-  parse_bytes(bytes, line_number, symbol_out, mass_out, row, symbol_field);
+  parse_bytes(bytes, line_number, element_out, mass_out, row, symbol_field);
 }
 
-void AtomLine::parse_long(LineSource& lines, char& symbol_out, double& mass_out, double* row,
-                          std::string* symbol_field) const {
+void AtomLine::parse_long(LineSource& lines, std::uint8_t& element_out, double& mass_out,
+                          double* row, std::string* symbol_field) const {
   StreamBytes bytes(lines);
-  parse_bytes(bytes, lines.line_number(), symbol_out, mass_out, row, symbol_field);
+  parse_bytes(bytes, lines.line_number(), element_out, mass_out, row, symbol_field);
 }
 
 // Reads the columns in order, and each field byte by byte, so that the
 // first fault on the line is the one reported and nothing after it is read.
 template <typename Bytes>
-void AtomLine::parse_bytes(Bytes& bytes, std::int64_t line_number, char& symbol_out,
+void AtomLine::parse_bytes(Bytes& bytes, std::int64_t line_number, std::uint8_t& element_out,
                            double& mass_out, double* row, std::string* symbol_field) const {
   const std::int64_t columns = columns_.extended ? columns_.count : 1 + ndim_;
   const auto kind = [&](std::int64_t col) {
@@ -142,7 +143,7 @@ void AtomLine::parse_bytes(Bytes& bytes, std::int64_t line_number, char& symbol_
       fail(name_, line_number, "NUL or control byte in an atom line", bytes.shown());
     }
   }
-  symbol_out = given.letter;
+  element_out = given.element;
   mass_out = given.mass;
 }
 

@@ -61,21 +61,22 @@ class AtomLine {
       : name_(name), ndim_(ndim), columns_(columns), code_masses_(code_masses()) {}
 
   // With `field`, the symbol field as written is stored there too.
-  void parse(std::string_view line, std::int64_t line_number, char& symbol_out, double& mass_out,
-             double* row, std::string* field = nullptr) const {
-    if (field != nullptr || columns_.extended || !parse_plain(line, symbol_out, mass_out, row)) {
-      parse_text(line, line_number, symbol_out, mass_out, row, field);
+  void parse(std::string_view line, std::int64_t line_number, std::uint8_t& element_out,
+             double& mass_out, double* row, std::string* field = nullptr) const {
+    if (field != nullptr || columns_.extended || !parse_plain(line, element_out, mass_out, row)) {
+      parse_text(line, line_number, element_out, mass_out, row, field);
     }
   }
 
   // The line that next_line has just found too long to hold.
-  void parse_long(LineSource& lines, char& symbol_out, double& mass_out, double* row,
+  void parse_long(LineSource& lines, std::uint8_t& element_out, double& mass_out, double* row,
                   std::string* field = nullptr) const;
 
  private:
   // The usual line, an element alone or with a label and plain decimals, in
   // one table lookup and one scan per field; false for anything else.
-  bool parse_plain(std::string_view line, char& symbol_out, double& mass_out, double* row) const {
+  bool parse_plain(std::string_view line, std::uint8_t& element_out, double& mass_out,
+                   double* row) const {
     const char* end = line.data() + line.size();
     const char* symbol = skip_spaces(line.data(), end);
     const char* p = field_end(symbol, end);
@@ -100,7 +101,7 @@ class AtomLine {
     if (!clean(p, end, false)) {
       return false;
     }
-    symbol_out = *symbol;
+    element_out = code_element(code);
     mass_out = code_masses_[code];
     return true;
   }
@@ -116,12 +117,12 @@ class AtomLine {
     return true;
   }
 
-  void parse_text(std::string_view line, std::int64_t line_number, char& symbol_out,
+  void parse_text(std::string_view line, std::int64_t line_number, std::uint8_t& element_out,
                   double& mass_out, double* row, std::string* symbol_field) const;
 
   template <typename Bytes>
-  void parse_bytes(Bytes& bytes, std::int64_t line_number, char& symbol_out, double& mass_out,
-                   double* row, std::string* symbol_field) const;
+  void parse_bytes(Bytes& bytes, std::int64_t line_number, std::uint8_t& element_out,
+                   double& mass_out, double* row, std::string* symbol_field) const;
 
   std::string_view name_;
   std::int32_t ndim_;

@@ -1,13 +1,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "rotor/frames.h"
 #include "rotor/io/line_source.h"
-#include "rotor/physics/inertia_sums.h"
-#include "rotor/units.h"
 #include "rotor/xyz/xyz_reader.h"
 
 namespace rotor {
@@ -46,29 +46,9 @@ struct FrameReader::State {
   std::uint64_t start = 0;                 // where reading a file began
   detail::LineSource lines;
   bool started = false;
-  bool dipoles = false;
-  std::optional<std::array<double, 3>> dipole;  // e angstrom, then debye
-  bool summing = false;
-  detail::CentredSums sums;
-  bool summed = false;
-  double constants[3] = {0, 0, 0};
-
-  // The constants of a frame that was summed rather than held.
-  void take_sums() {
-    summed = summing && sums.blocks > 0;
-    if (summed) {
-      detail::constants_of_sums(sums, constants);
-    }
-  }
-
-  // Turns the dipole just read from e angstrom into debye.
-  void in_debye() {
-    if (dipole) {
-      for (double& d : *dipole) {
-        d *= debye_per_e_angstrom;
-      }
-    }
-  }
+  detail::FrameExtras extras;
+  BlockWork blocks;
+  detail::FrameArrays arrays;
 };
 
 FrameReader::FrameReader(const std::string& path) {
@@ -85,64 +65,68 @@ FrameReader::FrameReader(std::string_view text, std::string name)
 
 FrameReader::~FrameReader() = default;
 
-bool FrameReader::next(std::vector<char>& symbols, std::vector<double>& masses,
-                       std::vector<double>& coords, std::int32_t natoms, std::int32_t ndim) {
+bool FrameReader::next(Frame& frame, std::int32_t natoms, std::int32_t ndim) {
   State& s = *state_;
   const bool first = !s.started;
   s.started = true;
-  if (!detail::read_frame(s.lines, s.name, symbols, masses, coords, natoms, ndim, s.size, first,
-                          nullptr, s.dipoles ? &s.dipole : nullptr,
-                          s.summing ? &s.sums : nullptr)) {
+  if (!detail::read_frame(s.lines, s.name, s.arrays, natoms, ndim, s.size, first, s.extras)) {
     return false;
   }
-  s.in_debye();
-  s.take_sums();
+  frame = s.arrays.frame(ndim);
   return true;
 }
 
-void FrameReader::sum_large_frames() {
-  state_->summing = true;
-}
-
-const double* FrameReader::constants() const {
-  return state_->summed ? state_->constants : nullptr;
-}
-
-std::int32_t FrameReader::summed_atoms() const {
-  return static_cast<std::int32_t>(state_->sums.atoms);
+void FrameReader::keep_fields() {
+  state_->extras.fields = true;
 }
 
 void FrameReader::read_dipoles() {
-  state_->dipoles = true;
+  state_->extras.dipole = true;
 }
 
-const double* FrameReader::dipole() const {
-  return state_->dipole ? state_->dipole->data() : nullptr;
-}
-
-bool FrameReader::next(std::vector<char>& symbols, std::vector<double>& masses,
-                       std::vector<double>& coords, std::vector<std::string>& fields,
-                       std::int32_t natoms, std::int32_t ndim) {
+void FrameReader::hand_blocks(BlockWork each) {
   State& s = *state_;
-  const bool first = !s.started;
-  s.started = true;
-  if (!detail::read_frame(s.lines, s.name, symbols, masses, coords, natoms, ndim, s.size, first,
-                          &fields, s.dipoles ? &s.dipole : nullptr)) {
-    return false;
-  }
-  s.in_debye();
-  return true;
+  s.blocks = std::move(each);
+  s.extras.blocks = s.blocks ? &s.blocks : nullptr;
 }
+
+namespace {
+
+// The symbol of each atom as read_xyz gives it: its field's first letter,
+// past any mass number written before it.
+void first_letters(const Frame& frame, std::vector<char>& symbols) {
+  symbols.resize(frame.fields.size());
+  for (std::size_t k = 0; k < frame.fields.size(); ++k) {
+    const std::string& field = frame.fields[k];
+    symbols[k] = field[field.find_first_not_of("0123456789")];
+  }
+}
+
+void read_one(FrameReader& reader, std::vector<char>& symbols, std::vector<double>& masses,
+              std::vector<double>& coords, std::int32_t natoms, std::int32_t ndim) {
+  reader.keep_fields();
+  Frame frame;
+  if (!reader.next(frame, natoms, ndim)) {
+    return;
+  }
+  first_letters(frame, symbols);
+  masses.assign(frame.masses.begin(), frame.masses.end());
+  coords.assign(frame.positions.begin(), frame.positions.end());
+}
+
+}  // namespace
 
 void parse_xyz(std::string_view text, std::string_view name, std::vector<char>& symbols,
                std::vector<double>& masses, std::vector<double>& coords, std::int32_t natoms,
                std::int32_t ndim) {
-  FrameReader(text, std::string(name)).next(symbols, masses, coords, natoms, ndim);
+  FrameReader reader(text, std::string(name));
+  read_one(reader, symbols, masses, coords, natoms, ndim);
 }
 
 void read_xyz(const std::string& filename, std::vector<char>& symbols, std::vector<double>& masses,
               std::vector<double>& coords, std::int32_t natoms, std::int32_t ndim) {
-  FrameReader(filename).next(symbols, masses, coords, natoms, ndim);
+  FrameReader reader(filename);
+  read_one(reader, symbols, masses, coords, natoms, ndim);
 }
 
 }  // namespace rotor

@@ -9,7 +9,9 @@
 #include "rotor/io/huge_pages.h"
 #include "rotor/io/line_bytes.h"
 #include "rotor/io/line_source.h"
+#include "rotor/molecule.h"
 #include "rotor/physics/nuclide_data.h"
+#include "rotor/units.h"
 #include "rotor/xyz.h"
 #include "rotor/xyz/atom_line.h"
 #include "rotor/xyz/extxyz.h"
@@ -168,41 +170,118 @@ std::optional<FrameHeader> read_frame_header(LineSource& lines, std::string_view
   return FrameHeader{natoms, read_title(lines, name, ndim, dipole)};
 }
 
-void size_frame(std::vector<char>& symbols, std::vector<double>& masses,
-                std::vector<double>& coords, std::size_t atoms, std::int32_t ndim) {
-  grow(symbols, atoms);
+void FrameArrays::size(std::size_t atoms, std::int32_t ndim) {
+  grow(elements, atoms);
   grow(masses, atoms);
   grow(coords, atoms * static_cast<std::size_t>(ndim));
 }
 
-bool read_frame(LineSource& lines, std::string_view name, std::vector<char>& symbols,
-                std::vector<double>& masses, std::vector<double>& coords, std::int32_t natoms,
+Frame FrameArrays::frame(std::int32_t ndim) const {
+  Frame f;
+  f.ndim = ndim;
+  if (handed > 0) {
+    f.natoms = handed;
+  } else {
+    f.natoms = static_cast<std::int32_t>(masses.size());
+    f.masses = masses;
+    f.positions = coords;
+    f.elements = elements;
+    f.fields = {fields.data(), std::min(fields.size(), masses.size())};
+  }
+  if (dipole) {
+    std::array<double, 3> debye = *dipole;
+    for (double& d : debye) {
+      d *= debye_per_e_angstrom;
+    }
+    f.dipole = debye;
+  }
+  return f;
+}
+
+namespace {
+
+// The atoms of a frame as read_frame parses them: into the arrays whole,
+// or, handed over in blocks, a block at a time.
+class FrameAtoms {
+ public:
+  FrameAtoms(FrameArrays& a, std::int32_t count, std::int32_t ndim, const FrameExtras& extras)
+      : a_(a),
+        count_(count),
+        ndim_(ndim),
+        stride_(static_cast<std::size_t>(ndim)),
+        blocks_(extras.blocks != nullptr && count > sum_block_atoms && ndim == 3 && !extras.fields
+                    ? extras.blocks
+                    : nullptr),
+        fields_(extras.fields),
+        wanted_(blocks_ != nullptr ? block : static_cast<std::size_t>(count)) {}
+
+  // Sizes the arrays for the frame, within `room` atoms at first.
+  void start(std::size_t room) {
+    a_.size(std::min(wanted_, room), ndim_);
+    a_.handed = 0;
+  }
+
+  // Where atom i goes: the block before it handed over when it is full,
+  // the arrays grown when they are.
+  std::size_t slot(std::int32_t i) {
+    if (blocks_ != nullptr && static_cast<std::size_t>(i) - base_ == block) {
+      hand(block);
+      base_ += block;
+    }
+    const auto k = static_cast<std::size_t>(i) - base_;
+    if (k == a_.masses.size()) {
+      a_.size(std::min(wanted_, std::max(2 * k, initial_atoms)), ndim_);
+    }
+    if (fields_) {
+      a_.fields.resize(k + 1);
+    }
+    return k;
+  }
+
+  void finish() {
+    if (blocks_ != nullptr) {
+      hand(static_cast<std::size_t>(count_) - base_);
+      a_.handed = count_;
+    }
+  }
+
+  double* row(std::size_t k) { return a_.coords.data() + k * stride_; }
+  std::string* field(std::size_t k) { return fields_ ? &a_.fields[k] : nullptr; }
+
+ private:
+  static constexpr auto block = static_cast<std::size_t>(sum_block_atoms);
+
+  void hand(std::size_t atoms) {
+    (*blocks_)(base_ / block,
+               atoms_frame(a_.masses.data(), a_.coords.data(), static_cast<std::int32_t>(atoms)));
+  }
+
+  FrameArrays& a_;
+  std::int32_t count_;
+  std::int32_t ndim_;
+  std::size_t stride_;
+  const BlockWork* blocks_;
+  bool fields_;
+  std::size_t wanted_;
+  std::size_t base_ = 0;  // handed over in blocks, the atom the arrays begin at
+};
+
+}  // namespace
+
+bool read_frame(LineSource& lines, std::string_view name, FrameArrays& a, std::int32_t natoms,
                 std::int32_t ndim, std::optional<std::uint64_t> input_size, bool first,
-                std::vector<std::string>* fields, std::optional<std::array<double, 3>>* dipole,
-                CentredSums* sums) {
+                const FrameExtras& extras) {
   const std::optional<FrameHeader> header =
-      read_frame_header(lines, name, natoms, ndim, first, dipole != nullptr);
+      read_frame_header(lines, name, natoms, ndim, first, extras.dipole);
   if (!header) {
     return false;
   }
-  if (dipole != nullptr) {
-    *dipole = header->columns.dipole;
-  }
+  a.dipole = extras.dipole ? header->columns.dipole : std::nullopt;
   const std::int32_t count = header->natoms;
-  const auto block = static_cast<std::size_t>(sum_block_atoms);
-  const bool summing = sums != nullptr && count > sum_block_atoms && ndim == 3 && fields == nullptr;
-  if (sums != nullptr) {
-    *sums = CentredSums{};
-  }
-  // Summed, the arrays hold one block: atom k at k - base.
-  std::size_t base = 0;
-  const auto wanted = summing ? block : static_cast<std::size_t>(count);
-  const std::size_t room =
-      input_size ? max_atoms_in(*input_size - std::min(*input_size, lines.consumed()), ndim)
-                 : initial_atoms;
-  size_frame(symbols, masses, coords, std::min(wanted, room), ndim);
+  FrameAtoms atoms(a, count, ndim, extras);
+  atoms.start(input_size ? max_atoms_in(*input_size - std::min(*input_size, lines.consumed()), ndim)
+                         : initial_atoms);
   const AtomLine atom(name, ndim, header->columns);
-  const auto stride = static_cast<std::size_t>(ndim);
   std::string_view line;
   for (std::int32_t i = 0; i < count; ++i) {
     const Got got = lines.next_line(line);
@@ -210,36 +289,15 @@ bool read_frame(LineSource& lines, std::string_view name, std::vector<char>& sym
       fail(name, lines.line_number() + 1,
            "expected " + std::to_string(count) + " atoms, found " + std::to_string(i));
     }
-    if (summing && static_cast<std::size_t>(i) - base == block) {
-      combine(*sums, centred_block(masses.data(), coords.data(), 0,
-                                   static_cast<std::int64_t>(block), ndim));
-      base += block;
-    }
-    const auto k = static_cast<std::size_t>(i) - base;
-    if (k == symbols.size()) {
-      size_frame(symbols, masses, coords, std::min(wanted, std::max(2 * k, initial_atoms)), ndim);
-    }
-    double* row = coords.data() + k * stride;
-    std::string* field = nullptr;
-    if (fields != nullptr) {
-      fields->resize(k + 1);
-      field = &(*fields)[k];
-    }
+    const std::size_t k = atoms.slot(i);
     if (got == Got::line) {
-      atom.parse(line, lines.line_number(), symbols[k], masses[k], row, field);
+      atom.parse(line, lines.line_number(), a.elements[k], a.masses[k], atoms.row(k),
+                 atoms.field(k));
     } else {
-      atom.parse_long(lines, symbols[k], masses[k], row, field);
+      atom.parse_long(lines, a.elements[k], a.masses[k], atoms.row(k), atoms.field(k));
     }
   }
-  if (summing) {
-    combine(*sums,
-            centred_block(masses.data(), coords.data(), 0,
-                          static_cast<std::int64_t>(static_cast<std::size_t>(count) - base), ndim));
-    return true;
-  }
-  if (fields != nullptr) {
-    fields->resize(wanted);
-  }
+  atoms.finish();
   return true;
 }
 

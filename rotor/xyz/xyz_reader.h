@@ -1,14 +1,16 @@
 // The XYZ frame reader over a line source. Internal to the library.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "rotor/frame.h"
+#include "rotor/frames.h"
 #include "rotor/io/line_source.h"
-#include "rotor/physics/inertia_sums.h"
 #include "rotor/xyz.h"
 #include "rotor/xyz/atom_line.h"
 
@@ -28,9 +30,32 @@ std::optional<FrameHeader> read_frame_header(LineSource& lines, std::string_view
                                              std::int32_t natoms, std::int32_t ndim, bool first,
                                              bool dipole = false);
 
-// Sizes the three arrays for `atoms` atoms, keeping their capacity.
-void size_frame(std::vector<char>& symbols, std::vector<double>& masses,
-                std::vector<double>& coords, std::size_t atoms, std::int32_t ndim);
+// The arrays of one frame, reused from frame to frame, so that once they
+// have grown to the largest frame, reading allocates nothing.
+struct FrameArrays {
+  std::vector<std::uint8_t> elements;
+  std::vector<double> masses;
+  std::vector<double> coords;
+  std::vector<std::string> fields;              // when kept
+  std::optional<std::array<double, 3>> dipole;  // e angstrom, as read
+  // The count of a frame handed over in blocks rather than held, or 0.
+  std::int32_t handed = 0;
+
+  // Sizes the arrays for `atoms` atoms, keeping their capacity.
+  void size(std::size_t atoms, std::int32_t ndim);
+  // The frame the arrays hold, with its dipole in debye; its spans view
+  // the arrays.
+  Frame frame(std::int32_t ndim) const;
+};
+
+// What read_frame reads besides the atoms' elements, masses and positions.
+struct FrameExtras {
+  bool fields = false;  // each atom's symbol field as written
+  bool dipole = false;  // the title's dipole="X Y Z"
+  // Where a frame of more than one block goes, block by block, instead of
+  // being held; not with fields.
+  const BlockWork* blocks = nullptr;
+};
 
 // The bytes of the shortest atom line, without its newline: a one-letter
 // symbol and one-digit coordinates, each after a blank ("H 0 0 0").
@@ -45,21 +70,12 @@ inline std::uint64_t shortest_atom_line(std::int32_t ndim) {
 std::size_t max_atoms_in(std::uint64_t bytes, std::int32_t ndim);
 
 // Reads the next frame from `lines`: its header, then that many atom lines,
-// into the three arrays, which end up holding exactly that many atoms.
-// Before any frame but the first, blank lines are passed over, and false
-// means the input holds nothing more. `input_size` is the whole input's size
-// in bytes when it is known: it bounds how large the arrays are made.
-// With `fields`, it ends up holding each atom's symbol field as written;
-// with `dipole`, the title's dipole="X Y Z" in e angstrom, if it has one.
-// With `sums`, a frame of more than one block of sums is not held: the
-// arrays hold one block at a time, each summed about its own centroid into
-// *sums as it fills (and *sums->blocks is then above 0); a smaller frame
-// is read as without.
-bool read_frame(LineSource& lines, std::string_view name, std::vector<char>& symbols,
-                std::vector<double>& masses, std::vector<double>& coords, std::int32_t natoms,
+// into `a`, which ends up holding exactly that many atoms. Before any frame
+// but the first, blank lines are passed over, and false means the input
+// holds nothing more. `input_size` is the whole input's size in bytes when
+// it is known: it bounds how large the arrays are made.
+bool read_frame(LineSource& lines, std::string_view name, FrameArrays& a, std::int32_t natoms,
                 std::int32_t ndim, std::optional<std::uint64_t> input_size, bool first,
-                std::vector<std::string>* fields = nullptr,
-                std::optional<std::array<double, 3>>* dipole = nullptr,
-                CentredSums* sums = nullptr);
+                const FrameExtras& extras = {});
 
 }  // namespace rotor::detail

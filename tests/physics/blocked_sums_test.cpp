@@ -118,8 +118,9 @@ TEST(BlockedSums, TheSameBitsOnAnyNumberOfThreads) {
       EXPECT_EQ(bits(tensor, 9), bits(want.tensor, 9)) << what;
       double one[3];
       double many[3];
-      rotor::rotational_constants(a.masses.data(), a.coords.data(), n, one, 1);
-      rotor::rotational_constants(a.masses.data(), a.coords.data(), n, many, threads);
+      rotor::rotational_constants(rotor::atoms_frame(a.masses.data(), a.coords.data(), n), one, 1);
+      rotor::rotational_constants(rotor::atoms_frame(a.masses.data(), a.coords.data(), n), many,
+                                  threads);
       EXPECT_EQ(bits(many, 3), bits(one, 3)) << what;
     }
   }
@@ -192,9 +193,10 @@ TEST_F(BlockedSumsRead, TheReaderOnThreadsGivesTheBitsOfOneThread) {
           double com[3];
           double tensor[9];
           double rotc[3];
-          rotor::calc_com(f.coords, f.masses, com, f.natoms, 3, f.threads);
-          rotor::calc_tensor(f.masses, f.coords, com, tensor, f.natoms, 3, f.threads);
-          rotor::rotational_constants(f.masses, f.coords, f.natoms, rotc, f.threads);
+          rotor::calc_com(f.positions.data(), f.masses.data(), com, f.natoms, 3, f.threads);
+          rotor::calc_tensor(f.masses.data(), f.positions.data(), com, tensor, f.natoms, 3,
+                             f.threads);
+          rotor::rotational_constants(f, rotc, f.threads);
           std::vector<std::uint64_t> b = bits(com, 3);
           for (const auto& more : {bits(tensor, 9), bits(rotc, 3)}) {
             b.insert(b.end(), more.begin(), more.end());
@@ -230,9 +232,9 @@ TEST_F(BlockedSumsRead, SummedAsParsedGivesTheBitsOfTheArrays) {
   rotor::read_frames(
       path, one,
       [&](const rotor::FrameView& f, std::FILE*) {
-        ASSERT_EQ(f.constants, nullptr);
+        ASSERT_TRUE(f.held());
         double rotc[3];
-        rotor::rotational_constants(f.masses, f.coords, f.natoms, rotc, 1);
+        rotor::rotational_constants(f, rotc, 1);
         const std::vector<std::uint64_t> b = bits(rotc, 3);
         arrays.insert(arrays.end(), b.begin(), b.end());
       },
@@ -242,19 +244,20 @@ TEST_F(BlockedSumsRead, SummedAsParsedGivesTheBitsOfTheArrays) {
     options.all_frames = true;
     options.threads = threads;
     options.chunk_bytes = 64 << 10;  // every frame larger than a window
-    options.constants_only = true;
+    rotor::BlockedConstants blocked;
+    options.on_block = [&](std::size_t b, const rotor::Frame& atoms) { blocked.add(b, atoms); };
     std::vector<std::vector<std::uint64_t>> frames(std::size(sizes));
     std::mutex mutex;
     rotor::read_frames(
         path, options,
         [&](const rotor::FrameView& f, std::FILE*) {
-          // Only frames of more than one block come summed.
-          EXPECT_EQ(f.constants != nullptr, f.natoms > 65536) << f.natoms << " on " << threads;
+          // Only frames of more than one block come in blocks.
+          EXPECT_EQ(!f.held(), f.natoms > rotor::sum_block_atoms) << f.natoms << " on " << threads;
           double rotc[3];
-          if (f.constants != nullptr) {
-            std::copy(f.constants, f.constants + 3, rotc);
+          if (f.held()) {
+            rotor::rotational_constants(f, rotc, 1);
           } else {
-            rotor::rotational_constants(f.masses, f.coords, f.natoms, rotc, 1);
+            blocked.take(rotc);
           }
           const std::lock_guard lock(mutex);
           frames[static_cast<std::size_t>(f.index)] = bits(rotc, 3);

@@ -405,7 +405,7 @@ namespace {
 void expect_principal_frame(const std::vector<double>& masses, const std::vector<double>& xyz) {
   const auto n = static_cast<std::int32_t>(masses.size());
   std::vector<double> abc(xyz.size());
-  rotor::principal_coordinates(masses.data(), xyz.data(), n, abc.data());
+  rotor::principal_coordinates(rotor::atoms_frame(masses.data(), xyz.data(), n), abc.data());
   // Distances, to 1e-12 A: a rotation and a shift.
   for (std::int32_t i = 0; i < n; ++i) {
     for (std::int32_t j = 0; j < n; ++j) {
@@ -462,7 +462,8 @@ TEST(PrincipalCoordinates, WaterAndANonPlanarMolecule) {
   const std::vector<double> water_masses = {15.99491461956, 1.00782503207, 1.00782503207};
   expect_principal_frame(water_masses, water);
   std::vector<double> abc(9);
-  rotor::principal_coordinates(water_masses.data(), water.data(), 3, abc.data());
+  rotor::principal_coordinates(rotor::atoms_frame(water_masses.data(), water.data(), 3),
+                               abc.data());
   EXPECT_NEAR(abc[3], 0.755981, 1e-12);
   EXPECT_NEAR(abc[6], -0.755981, 1e-12);
   // A chiral, non-planar molecule of five atoms in a tilted frame.

@@ -24,7 +24,8 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 std::string fault_of(const std::vector<double>& masses, const std::vector<double>& coords) {
   try {
-    rotor::check_atoms(masses.data(), coords.data(), static_cast<std::int32_t>(masses.size()));
+    rotor::check_atoms(
+        rotor::atoms_frame(masses.data(), coords.data(), static_cast<std::int32_t>(masses.size())));
   } catch (const rotor::Error& e) {
     return e.what();
   }
@@ -77,6 +78,7 @@ struct Cloud {
   std::vector<double> masses;
   std::vector<double> coords;
   std::int32_t natoms() const { return static_cast<std::int32_t>(masses.size()); }
+  rotor::Frame frame() const { return rotor::atoms_frame(masses.data(), coords.data(), natoms()); }
 };
 
 Cloud cloud(std::int32_t natoms) {
@@ -102,7 +104,7 @@ TEST(RotationalConstants, TheProgramsSumsOnAnyThreadsOrPool) {
   rotor::calc_com(c.coords.data(), c.masses.data(), com, c.natoms(), 3);
   rotor::calc_rotc(c.masses.data(), c.coords.data(), com, two_pass, c.natoms(), 3);
   double expected[3];
-  rotor::rotational_constants(c.masses.data(), c.coords.data(), c.natoms(), expected, 1);
+  rotor::rotational_constants(c.frame(), expected, 1);
   for (int k = 0; k < 3; ++k) {
     EXPECT_NEAR(expected[k], two_pass[k], 1e-12 * two_pass[k]);
   }
@@ -110,8 +112,7 @@ TEST(RotationalConstants, TheProgramsSumsOnAnyThreadsOrPool) {
   for (const int threads : {1, 2, 4, rotor::threads_all}) {
     for (rotor::WorkerPool* lent : {static_cast<rotor::WorkerPool*>(nullptr), &pool}) {
       double rotc[3];
-      rotor::rotational_constants(c.masses.data(), c.coords.data(), c.natoms(), rotc, threads,
-                                  lent);
+      rotor::rotational_constants(c.frame(), rotc, threads, lent);
       for (int k = 0; k < 3; ++k) {
         EXPECT_EQ(rotc[k], expected[k]) << threads << " threads, lent pool " << (lent != nullptr);
       }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "rotor/elements.h"
+#include "rotor/frame.h"
 
 namespace test_molecules {
 
@@ -17,6 +18,7 @@ struct Molecule {
   std::vector<double> masses;
   std::vector<double> coords;  // angstrom, three per atom
   std::int32_t natoms() const { return static_cast<std::int32_t>(masses.size()); }
+  rotor::Frame frame() const { return rotor::atoms_frame(masses.data(), coords.data(), natoms()); }
 };
 
 inline void add(Molecule& m, const char* symbol, double x, double y, double z) {

@@ -39,8 +39,7 @@ TEST(Symmetry, GroupsOfKnownMolecules) {
   };
   for (const auto& c : cases) {
     const Molecule& m = c.molecule;
-    const rotor::MoleculeSymmetry s =
-        rotor::find_symmetry(m.masses.data(), m.coords.data(), m.natoms());
+    const rotor::MoleculeSymmetry s = rotor::find_symmetry(m.frame());
     EXPECT_EQ(s.symmetry_number(), c.sigma) << m.name;
     bool allowed[3];
     rotor::allowed_dipole(s, allowed);
@@ -67,7 +66,7 @@ TEST(Symmetry, IsotopesBreakIt) {
   add(ch2cl2, "H", 0.89, 0, -0.63);
   add(ch2cl2, "H", -0.89, 0, -0.63);
   const auto sigma = [](const Molecule& m) {
-    return rotor::find_symmetry(m.masses.data(), m.coords.data(), m.natoms()).symmetry_number();
+    return rotor::find_symmetry(m.frame()).symmetry_number();
   };
   EXPECT_EQ(sigma(ch2cl2), 2);
   ch2cl2.masses[2] = rotor::symbol_mass("37Cl");
@@ -91,13 +90,15 @@ TEST(Symmetry, TheToleranceDecides) {
     w.coords[7] -= shift * std::sin(t);
     w.coords[8] += shift * std::cos(t);
     EXPECT_EQ(
-        rotor::find_symmetry(w.masses.data(), w.coords.data(), 3, tolerance).symmetry_number(),
+        rotor::find_symmetry(rotor::atoms_frame(w.masses.data(), w.coords.data(), 3), tolerance)
+            .symmetry_number(),
         sigma)
         << shift << " " << tolerance;
   }
   const Molecule w = water();
   for (const double bad : {0.0, -1.0, double(INFINITY), std::nan("")}) {
-    EXPECT_THROW(rotor::find_symmetry(w.masses.data(), w.coords.data(), 3, bad), rotor::Error);
+    EXPECT_THROW(rotor::find_symmetry(rotor::atoms_frame(w.masses.data(), w.coords.data(), 3), bad),
+                 rotor::Error);
   }
 }
 
@@ -119,9 +120,7 @@ TEST(Symmetry, AGeometryShakenWithinTheToleranceKeepsIt) {
           m.coords[3 * k + static_cast<std::size_t>(i)] += size * d[i] / norm;
         }
       }
-      EXPECT_EQ(
-          rotor::find_symmetry(m.masses.data(), m.coords.data(), m.natoms()).symmetry_number(),
-          sigma)
+      EXPECT_EQ(rotor::find_symmetry(m.frame()).symmetry_number(), sigma)
           << size << " trial " << trial;
     }
   }
@@ -130,8 +129,7 @@ TEST(Symmetry, AGeometryShakenWithinTheToleranceKeepsIt) {
 // The found rotations are rotations and map each atom onto its image.
 TEST(Symmetry, RotationsMapAtomsOntoTheirImages) {
   const Molecule m = benzene();
-  const rotor::MoleculeSymmetry s =
-      rotor::find_symmetry(m.masses.data(), m.coords.data(), m.natoms());
+  const rotor::MoleculeSymmetry s = rotor::find_symmetry(m.frame());
   std::vector<double> x(m.coords.size());
   for (std::size_t k = 0; k < m.masses.size(); ++k) {
     for (int g = 0; g < 3; ++g) {

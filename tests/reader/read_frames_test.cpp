@@ -65,15 +65,16 @@ Result read_all(const std::string& path, std::int32_t threads, bool all_frames,
         [&](const rotor::FrameView& f, std::FILE* out) {
           std::fprintf(out, "%lld %d", static_cast<long long>(f.index), f.natoms);
           for (std::int32_t k = 0; k < f.natoms; ++k) {
-            std::fprintf(out, " %c%a", f.symbols[k], f.masses[k]);
-            for (int j = 0; j < 3; ++j) {
-              std::fprintf(out, ",%a", f.coords[3 * k + j]);
+            std::fprintf(out, " %d:%a", f.elements[static_cast<std::size_t>(k)],
+                         f.masses[static_cast<std::size_t>(k)]);
+            for (std::size_t j = 0; j < 3; ++j) {
+              std::fprintf(out, ",%a", f.positions[3 * static_cast<std::size_t>(k) + j]);
             }
           }
           double com[3];
           double tensor[9];
-          rotor::calc_com(f.coords, f.masses, com, f.natoms, 3);
-          rotor::calc_tensor(f.masses, f.coords, com, tensor, f.natoms, 3);
+          rotor::calc_com(f.positions.data(), f.masses.data(), com, f.natoms, 3);
+          rotor::calc_tensor(f.masses.data(), f.positions.data(), com, tensor, f.natoms, 3);
           std::vector<std::uint64_t> bits;
           for (const double x : com) {
             bits.push_back(std::bit_cast<std::uint64_t>(x));

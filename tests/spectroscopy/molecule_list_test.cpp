@@ -36,8 +36,7 @@ rotor::MoleculeSpectrum spectrum_of(const Molecule& m, const rotor::SpectrumOpti
                                     rotor::LineSink& sink) {
   rotor::ListSettings list;
   list.catalog = catalog;
-  return rotor::molecule_spectrum(m.masses.data(), m.coords.data(), m.natoms(), nullptr, geometry,
-                                  options, list, sink);
+  return rotor::molecule_spectrum(m.frame(), geometry, options, list, sink);
 }
 
 std::string error_of(const Molecule& m, const rotor::SpectrumOptions& options,
@@ -130,8 +129,7 @@ TEST(MoleculeSpectrum, ACatalogAsksWhatTheNumbersDoNot) {
   list.range_given = true;
   const Molecule w = water();
   try {
-    rotor::molecule_spectrum(w.masses.data(), w.coords.data(), w.natoms(), nullptr, {}, options,
-                             list, heavy_lines);
+    rotor::molecule_spectrum(w.frame(), {}, options, list, heavy_lines);
     ADD_FAILURE() << "no line of water from 1 to 2 MHz";
   } catch (const rotor::Error& e) {
     EXPECT_STREQ(e.what(), "no line: nothing in --range 1:2 MHz");
@@ -143,11 +141,11 @@ TEST(MoleculeSpectrum, TheInputsDipoleStandsInForTheSymmetrysOnly) {
   rotor::SpectrumOptions options;
   options.jmax = 3;
   // Along the C2 axis, z in these coordinates: b.
-  const double along_z[3] = {0, 0, 2};
+  rotor::Frame frame = m.frame();
+  frame.dipole = {0, 0, 2};
   rotor::ListSettings list;
   Recorder sink;
-  const rotor::MoleculeSpectrum r = rotor::molecule_spectrum(
-      m.masses.data(), m.coords.data(), m.natoms(), along_z, {}, options, list, sink);
+  const rotor::MoleculeSpectrum r = rotor::molecule_spectrum(frame, {}, options, list, sink);
   EXPECT_TRUE(r.from_input);
   EXPECT_EQ(r.source, rotor::DipoleSource::input_axes);
   EXPECT_EQ(r.dipole_note, "");
@@ -155,8 +153,7 @@ TEST(MoleculeSpectrum, TheInputsDipoleStandsInForTheSymmetrysOnly) {
   EXPECT_NEAR(std::fabs(r.dipole[1]), 2.0, 1e-12);
   rotor::GeometrySettings given;
   given.dipole = rotor::DipoleSource::given;
-  const rotor::MoleculeSpectrum g = rotor::molecule_spectrum(
-      m.masses.data(), m.coords.data(), m.natoms(), along_z, given, options, list, sink);
+  const rotor::MoleculeSpectrum g = rotor::molecule_spectrum(frame, given, options, list, sink);
   EXPECT_FALSE(g.from_input);
   EXPECT_EQ(g.dipole[0], rotor::default_dipole);
 }
@@ -164,15 +161,13 @@ TEST(MoleculeSpectrum, TheInputsDipoleStandsInForTheSymmetrysOnly) {
 TEST(MoleculePartition, TheGeometrysWeightsAtEachTemperature) {
   const Molecule m = water();
   const std::vector<double> temperatures = {300, 9.375};
-  const std::vector<double> q =
-      rotor::molecule_partition(m.masses.data(), m.coords.data(), m.natoms(), {}, {}, temperatures);
+  const std::vector<double> q = rotor::molecule_partition(m.frame(), {}, {}, temperatures);
   // By hand: the symmetrized geometry's constants and weights.
   rotor::SpectrumOptions options;
   double mhz[3];
-  rotor::rotational_constants(m.masses.data(), m.coords.data(), m.natoms(), mhz);
+  rotor::rotational_constants(m.frame(), mhz);
   rotor::convert_rotc(mhz, mhz, rotor::Unit::mhz);
-  rotor::apply_geometry(m.masses.data(), m.coords.data(), m.natoms(), {},
-                        rotor::DipoleUse::weights_only, options, mhz);
+  rotor::apply_geometry(m.frame(), {}, rotor::DipoleUse::weights_only, options, mhz);
   ASSERT_EQ(q.size(), 2u);
   for (std::size_t k = 0; k < 2; ++k) {
     EXPECT_EQ(q[k],
@@ -180,11 +175,10 @@ TEST(MoleculePartition, TheGeometrysWeightsAtEachTemperature) {
   }
   Molecule argon{"Ar", {}, {}};
   add(argon, "Ar", 0, 0, 0);
-  EXPECT_EQ(rotor::molecule_partition(argon.masses.data(), argon.coords.data(), 1, {}, {}, {300}),
+  EXPECT_EQ(rotor::molecule_partition(
+                rotor::atoms_frame(argon.masses.data(), argon.coords.data(), 1), {}, {}, {300}),
             std::vector<double>{1.0});
-  EXPECT_THROW(
-      rotor::molecule_partition(m.masses.data(), m.coords.data(), m.natoms(), {}, {}, {300, 0}),
-      rotor::Error);
+  EXPECT_THROW(rotor::molecule_partition(m.frame(), {}, {}, {300, 0}), rotor::Error);
 }
 
 }  // namespace

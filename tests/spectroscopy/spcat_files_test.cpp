@@ -40,8 +40,7 @@ TEST(SpcatTexts, OneTitleLineAndADipoleForEachAxisOfTheRotor) {
     options.jmax = 6;
     Keeper sink;
     const rotor::MoleculeSpectrum r =
-        rotor::molecule_spectrum(m.masses.data(), m.coords.data(), m.natoms(), nullptr, {}, options,
-                                 rotor::ListSettings{}, sink);
+        rotor::molecule_spectrum(m.frame(), {}, options, rotor::ListSettings{}, sink);
     const rotor::SpcatTexts texts = rotor::spcat_texts(r, sink.lines, "a\tb");
     EXPECT_EQ(texts.var, texts.par) << m.name;
     const std::vector<std::string> par = lines_of(texts.par);
@@ -62,8 +61,7 @@ TEST(SpcatTexts, WeightsNoSingleC2DecidesAreRefused) {
     options.jmax = 3;
     Keeper sink;
     const rotor::MoleculeSpectrum r =
-        rotor::molecule_spectrum(m.masses.data(), m.coords.data(), m.natoms(), nullptr, {}, options,
-                                 rotor::ListSettings{}, sink);
+        rotor::molecule_spectrum(m.frame(), {}, options, rotor::ListSettings{}, sink);
     if (refused) {
       EXPECT_THROW(rotor::check_spcat_weights(r), rotor::Error) << m.name;
       EXPECT_THROW(rotor::spcat_texts(r, sink.lines, "x"), rotor::Error) << m.name;

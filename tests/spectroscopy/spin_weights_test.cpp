@@ -15,8 +15,7 @@ namespace {
 using namespace test_molecules;
 
 rotor::LevelWeights weights_of(const Molecule& m) {
-  const rotor::MoleculeSymmetry s =
-      rotor::find_symmetry(m.masses.data(), m.coords.data(), m.natoms());
+  const rotor::MoleculeSymmetry s = rotor::find_symmetry(m.frame());
   return rotor::LevelWeights(s, m.masses.data(), m.natoms());
 }
 

@@ -31,7 +31,7 @@ struct Parent {
     rotor::ConstantsRow r;
     r.label = label;
     double ghz[3];
-    rotor::rotational_constants(m.data(), coords.data(), 4, ghz);
+    rotor::rotational_constants(rotor::atoms_frame(m.data(), coords.data(), 4), ghz);
     rotor::convert_rotc(ghz, r.constants, rotor::Unit::mhz);
     return r;
   }
@@ -47,10 +47,10 @@ TEST(SubstitutionTable, ExactConstantsGiveBackTheGeometry) {
   d[2] = rotor::symbol_mass("D");
   const std::vector<rotor::ConstantsRow> rows = {p.row("18O@1", o18), p.row("parent", p.masses),
                                                  p.row("2H@3", d)};
-  const rotor::SubstitutionTable table =
-      rotor::substitution_table(rows, rotor::Unit::mhz, p.masses.data(), p.coords.data(), 4);
+  const rotor::SubstitutionTable table = rotor::substitution_table(
+      rows, rotor::Unit::mhz, rotor::atoms_frame(p.masses.data(), p.coords.data(), 4));
   const std::vector<rotor::SubstitutionCoordinates> found =
-      rotor::substitution_structure(table, p.masses.data(), p.coords.data(), 4);
+      rotor::substitution_structure(table, rotor::atoms_frame(p.masses.data(), p.coords.data(), 4));
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0].label, "18O@1");
   EXPECT_EQ(found[1].atom, 2);
@@ -66,7 +66,8 @@ TEST(SubstitutionTable, ExactConstantsGiveBackTheGeometry) {
 std::string fault_of(const std::vector<rotor::ConstantsRow>& rows) {
   const Parent p;
   try {
-    rotor::substitution_table(rows, rotor::Unit::ghz, p.masses.data(), p.coords.data(), 4);
+    rotor::substitution_table(rows, rotor::Unit::ghz,
+                              rotor::atoms_frame(p.masses.data(), p.coords.data(), 4));
   } catch (const rotor::Error& e) {
     return e.what();
   }
@@ -116,8 +117,8 @@ TEST(SubstitutionTable, LinesLongerThanABlock) {
   const std::string comment = "# " + std::string(3 << 20, 'c') + "\r\n";
   const std::string good = comment + "parent 320 28.9 27.2\r\n" + comment + "18O@1 319 28.8 27.1\n";
   const std::string file = dir.write("c.txt", good);
-  const rotor::SubstitutionTable table =
-      rotor::read_substitution_table(file, rotor::Unit::ghz, p.masses.data(), p.coords.data(), 4);
+  const rotor::SubstitutionTable table = rotor::read_substitution_table(
+      file, rotor::Unit::ghz, rotor::atoms_frame(p.masses.data(), p.coords.data(), 4));
   EXPECT_EQ(table.parent.label, "parent");
   ASSERT_EQ(table.species.size(), 1u);
   EXPECT_EQ(table.species[0].label, "18O@1");
@@ -125,7 +126,8 @@ TEST(SubstitutionTable, LinesLongerThanABlock) {
   const std::string bad =
       dir.write("bad.txt", "parent 320 28.9 27.2\n18O@1 " + std::string(3 << 20, '9'));
   try {
-    rotor::read_substitution_table(bad, rotor::Unit::ghz, p.masses.data(), p.coords.data(), 4);
+    rotor::read_substitution_table(bad, rotor::Unit::ghz,
+                                   rotor::atoms_frame(p.masses.data(), p.coords.data(), 4));
     FAIL() << "a row of megabytes";
   } catch (const rotor::Error& e) {
     EXPECT_THAT(e.what(), ::testing::StartsWith(rotor::escape(bad) +

@@ -27,7 +27,7 @@ std::map<Key, rotor::SpectralLine> spectrum_of(const Molecule& m) {
   rotor::SpectrumOptions options;
   options.jmax = 8;
   double mhz[3];
-  rotor::rotational_constants(m.masses.data(), m.coords.data(), m.natoms(), mhz);
+  rotor::rotational_constants(m.frame(), mhz);
   rotor::convert_rotc(mhz, mhz, rotor::Unit::mhz);
   // Ethylene has no dipole; the weights of its levels still come from its
   // symmetry, with one given.
@@ -35,8 +35,7 @@ std::map<Key, rotor::SpectralLine> spectrum_of(const Molecule& m) {
   if (m.name == "C2H4") {
     settings.dipole = rotor::DipoleSource::given;
   }
-  rotor::apply_geometry(m.masses.data(), m.coords.data(), m.natoms(), settings,
-                        rotor::DipoleUse::lines, options, mhz);
+  rotor::apply_geometry(m.frame(), settings, rotor::DipoleUse::lines, options, mhz);
   std::map<Key, rotor::SpectralLine> out;
   for (const rotor::SpectralLine& l : rotor::rigid_rotor_spectrum(mhz, options)) {
     // The pair of levels, in either order: a line between two close levels
@@ -81,8 +80,7 @@ Molecule shaken(const Molecule& m, double size, std::mt19937_64& rng) {
 
 // The copy made exactly symmetric by the library, in its principal axes.
 Molecule symmetrized(const Molecule& m) {
-  const rotor::MoleculeSymmetry s =
-      rotor::find_symmetry(m.masses.data(), m.coords.data(), m.natoms());
+  const rotor::MoleculeSymmetry s = rotor::find_symmetry(m.frame());
   Molecule out = m;
   out.coords = rotor::symmetrized_coordinates(s, m.coords.data(), m.natoms());
   return out;
@@ -152,10 +150,8 @@ TEST(SymmetrizedSpectrum, TheMeanOfTheImagesIsSymmetric) {
   std::mt19937_64 rng(7);
   for (const Molecule& m : {water(), ethylene(), methyl("CH3F", "F"), benzene(), ocs()}) {
     const Molecule copy = symmetrized(shaken(m, 0.003, rng));
-    const rotor::MoleculeSymmetry s =
-        rotor::find_symmetry(copy.masses.data(), copy.coords.data(), copy.natoms());
-    const rotor::MoleculeSymmetry given =
-        rotor::find_symmetry(m.masses.data(), m.coords.data(), m.natoms());
+    const rotor::MoleculeSymmetry s = rotor::find_symmetry(copy.frame());
+    const rotor::MoleculeSymmetry given = rotor::find_symmetry(m.frame());
     ASSERT_EQ(s.symmetry_number(), given.symmetry_number()) << m.name;
     for (const rotor::SymmetryRotation& r : s.rotations) {
       for (std::size_t k = 0; k < copy.masses.size(); ++k) {

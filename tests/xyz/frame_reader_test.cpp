@@ -13,17 +13,30 @@ namespace {
 using ::testing::StrEq;
 using ::testing::ThrowsMessage;
 
+// A copy of what a frame read holds, which the reader's next frame
+// replaces.
 struct Frame {
-  std::vector<char> symbols;
+  std::vector<std::uint8_t> elements;
   std::vector<double> masses;
   std::vector<double> coords;
   bool operator==(const Frame&) const = default;
 };
 
+bool next(rotor::FrameReader& reader, Frame& f, std::int32_t natoms) {
+  rotor::Frame read;
+  if (!reader.next(read, natoms, 3)) {
+    return false;
+  }
+  f.elements.assign(read.elements.begin(), read.elements.end());
+  f.masses.assign(read.masses.begin(), read.masses.end());
+  f.coords.assign(read.positions.begin(), read.positions.end());
+  return true;
+}
+
 std::vector<Frame> all_frames(rotor::FrameReader& reader, std::int32_t natoms) {
   std::vector<Frame> frames;
   Frame f;
-  while (reader.next(f.symbols, f.masses, f.coords, natoms, 3)) {
+  while (next(reader, f, natoms)) {
     frames.push_back(f);
   }
   return frames;
@@ -40,11 +53,11 @@ TEST(FrameReader, ReadsEachFrameInTurn) {
   const std::vector<Frame> frames = all_frames(reader, rotor::count_from_file);
   ASSERT_EQ(frames.size(), 3u);
   EXPECT_EQ(frames[0].coords, (std::vector<double>{0, 0, 0, 0, 0, 0.74}));
-  EXPECT_EQ(std::string(frames[1].symbols.begin(), frames[1].symbols.end()), "OHC");
+  EXPECT_EQ(frames[1].elements, (std::vector<std::uint8_t>{8, 1, 17}));
   EXPECT_EQ(frames[1].masses[2], rotor::nuclide_mass(17, 37));
   EXPECT_EQ(frames[2].coords, (std::vector<double>{1, 2, 3}));
   Frame f;
-  EXPECT_FALSE(reader.next(f.symbols, f.masses, f.coords, 0, 3)) << "the end stays the end";
+  EXPECT_FALSE(next(reader, f, 0)) << "the end stays the end";
 }
 
 TEST(FrameReader, EverySymbolGetsTheMassOfItsNuclide) {
@@ -67,6 +80,13 @@ TEST(FrameReader, EverySymbolGetsTheMassOfItsNuclide) {
   EXPECT_EQ(frames[0].masses[0], rotor::nuclide_mass(1, 2));
   EXPECT_EQ(frames[0].masses[1], rotor::nuclide_mass(1, 3));
   EXPECT_EQ(frames[0].masses[2 + 5], 12.0) << "carbon-12 by definition of u";
+  // Each atom's element is its atomic number, hydrogen's for D and T.
+  for (std::size_t i = 0; i < symbols.size(); ++i) {
+    EXPECT_EQ(frames[0].elements[i], i < 2 ? 1 : i - 1) << symbols[i];
+  }
+  // The same by the slow path, with mass numbers and labels.
+  rotor::FrameReader labelled("3\nt\n13C 0 0 0\n2H1 0 0 1\nCl7 1 0 0\n", "e.xyz");
+  EXPECT_EQ(all_frames(labelled, 0).at(0).elements, (std::vector<std::uint8_t>{6, 1, 17}));
 }
 
 TEST(FrameReader, BlankLinesAloneEndTheInput) {
@@ -77,8 +97,8 @@ TEST(FrameReader, BlankLinesAloneEndTheInput) {
   }
   rotor::FrameReader reader("1\nt\nH 0 0 0\n\nx\n", "e.xyz");
   Frame f;
-  ASSERT_TRUE(reader.next(f.symbols, f.masses, f.coords, 0, 3));
-  EXPECT_THAT([&] { reader.next(f.symbols, f.masses, f.coords, 0, 3); },
+  ASSERT_TRUE(next(reader, f, 0));
+  EXPECT_THAT([&] { next(reader, f, 0); },
               ThrowsMessage<rotor::Error>(
                   StrEq("e.xyz:5: atom count must be an integer from 1 to 2147483647, 'x'")));
 }
@@ -100,16 +120,16 @@ TEST(FrameReader, ArraysStopGrowingAtTheLargestFrame) {
     }
   }
   rotor::FrameReader reader(text, "e.xyz");
-  Frame f;
+  rotor::Frame f;
   for (int k = 0; k < 4; ++k) {
-    ASSERT_TRUE(reader.next(f.symbols, f.masses, f.coords, 0, 3));
+    ASSERT_TRUE(reader.next(f, 0, 3));
   }
-  const char* symbols = f.symbols.data();
-  const double* coords = f.coords.data();
+  const std::uint8_t* elements = f.elements.data();
+  const double* coords = f.positions.data();
   int frames = 4;
-  while (reader.next(f.symbols, f.masses, f.coords, 0, 3)) {
-    EXPECT_EQ(f.symbols.data(), symbols);
-    EXPECT_EQ(f.coords.data(), coords);
+  while (reader.next(f, 0, 3)) {
+    EXPECT_EQ(f.elements.data(), elements);
+    EXPECT_EQ(f.positions.data(), coords);
     ++frames;
   }
   EXPECT_EQ(frames, 50);
@@ -142,7 +162,7 @@ Read read_all(rotor::FrameReader& reader) {
   Read r;
   Frame f;
   try {
-    while (reader.next(f.symbols, f.masses, f.coords, rotor::count_from_file, 3)) {
+    while (next(reader, f, rotor::count_from_file)) {
       r.frames.push_back(f);
     }
   } catch (const rotor::Error& e) {
@@ -201,11 +221,11 @@ TEST(FrameReader, AFileThatShrinksIsAnError) {
   ASSERT_EQ(lseek(fd, 0, SEEK_SET), 0);
   rotor::FrameReader reader(fd, "s.xyz", 64);
   Frame f;
-  ASSERT_TRUE(reader.next(f.symbols, f.masses, f.coords, rotor::count_from_file, 3));
+  ASSERT_TRUE(next(reader, f, rotor::count_from_file));
   ASSERT_EQ(ftruncate(fd, static_cast<off_t>(text.size() / 2)), 0);
   EXPECT_THAT(
       [&] {
-        while (reader.next(f.symbols, f.masses, f.coords, rotor::count_from_file, 3)) {
+        while (next(reader, f, rotor::count_from_file)) {
         }
       },
       ThrowsMessage<rotor::Error>(
