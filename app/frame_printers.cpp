@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "rotor/inertia.h"
+#include "rotor/isotopologues.h"
 #include "rotor/print.h"
-#include "rotor/spectroscopy.h"
+#include "rotor/rotor_type.h"
 #include "rotor/symmetry.h"
 #include "rotor/units.h"
 

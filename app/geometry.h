@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "rotor/frames.h"
 #include "rotor/molecule.h"
+#include "rotor/read_frames.h"
 
 namespace app {
 

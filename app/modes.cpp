@@ -14,11 +14,11 @@
 #include "app/spcat_files.h"
 #include "app/spectrum_mode.h"
 #include "rotor/error.h"
-#include "rotor/frames.h"
 #include "rotor/print.h"
+#include "rotor/read_frames.h"
 #include "rotor/spcat_files.h"
-#include "rotor/threads.h"
 #include "rotor/units.h"
+#include "rotor/worker_pool.h"
 
 namespace app {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "rotor/molecule_spectrum.h"
 #include "rotor/spectrum.h"
-#include "rotor/threads.h"
 #include "rotor/units.h"
+#include "rotor/worker_pool.h"
 #include "rotor/xyz.h"
 
 namespace app {

@@ -5,9 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "rotor/elements.h"
 #include "rotor/error.h"
 #include "rotor/molecule.h"
-#include "rotor/spectroscopy.h"
+#include "rotor/rotor_type.h"
 
 namespace rotconst_python {
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "rotor/frame.h"
-#include "rotor/threads.h"
 #include "rotor/units.h"
+#include "rotor/worker_pool.h"
 
 namespace rotconst_python {
 

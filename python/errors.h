@@ -3,7 +3,7 @@
 
 #include <pybind11/pybind11.h>
 
-#include "rotor/threads.h"
+#include "rotor/worker_pool.h"
 
 namespace rotconst_python {
 

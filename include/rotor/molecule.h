@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "rotor/frame.h"
-#include "rotor/threads.h"
+#include "rotor/worker_pool.h"
 
 namespace rotor {
 

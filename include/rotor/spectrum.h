@@ -1,6 +1,7 @@
-// The rigid-rotor spectrum: levels, line strengths, the partition function,
-// intensities as the JPL and CDMS catalogs give them; the catalog's lines
-// are catalog.h's, which this includes for its users.
+// The rigid-rotor spectrum: its settings and their checks, and the list of
+// lines with intensities as the JPL and CDMS catalogs give them. The levels,
+// line strengths, partition function and catalog lines it is made of have
+// headers of their own, which this includes for its users.
 // Constants are in MHz, A >= B >= C, as calc_rotc gives them times 1000.
 #pragma once
 
@@ -11,77 +12,15 @@
 
 #include "rotor/catalog.h"
 #include "rotor/distortion.h"
+#include "rotor/levels.h"
+#include "rotor/line_strength.h"
+#include "rotor/partition.h"
 #include "rotor/spectral_line.h"
 #include "rotor/spin_weights.h"
-#include "rotor/threads.h"
 #include "rotor/units.h"
+#include "rotor/worker_pool.h"
 
 namespace rotor {
-
-// The levels of one J of the asymmetric rotor H = A Ja^2 + B Jb^2 + C Jc^2
-// (representation I^r), from its four Wang blocks, each tridiagonal. Level
-// i of the 2J+1 is the one with tau = Ka - Kc = i - J.
-struct LevelsOfJ {
-  std::int32_t j = 0;
-  std::vector<double> energy;  // MHz above 0_00, by level
-  // With vectors asked for: level i's eigenvector in the symmetric-top
-  // basis |J K>, K = -J..J, at vectors[(K + J) + i * (2J + 1)].
-  std::vector<double> vectors;
-};
-
-// The label of level i of J: Ka = (i + 1) / 2, Kc = J - i / 2.
-RotorLevel level_label(std::int32_t j, std::int32_t i);
-
-// The levels of J for constants `abc` (finite, A >= B >= C >= 0).
-LevelsOfJ rotor_levels(const double* abc, std::int32_t j, bool vectors);
-
-// The same with centrifugal distortion: each Wang block, banded (K to
-// K +- 2 in the A reduction, to K +- 6 in the S reduction), by LAPACK's
-// dsbev; the sorted eigenvalues of a block take its labels in order of tau,
-// as the rigid rotor's do. Throws Error naming J when a level comes out
-// infinite, or at or below 0_00: constants too large for that J.
-LevelsOfJ rotor_levels(const double* abc, std::int32_t j, bool vectors,
-                       const Distortion& distortion);
-
-// The energy in MHz, above 0_00, of the lowest level whose weight is above
-// 0: 0 unless the Pauli principle forbids 0_00.
-double lowest_level(const double* abc, const LevelWeights& weights);
-
-// The rotational partition function at `temperature` K, summed over every
-// level, J by J, until a shell adds less than 1e-12 of what it could at
-// most: sum g (2J + 1) exp(-E / kT), g the level's weight and E above the
-// lowest level that exists (lowest_level). With the default weights, every
-// level weighs 1 and the symmetry number is 1. A linear rotor (abc[0] inf) has the levels B J(J+1).
-// With `threads` above 1 (as thread_count reads it), the levels of several J are found at once, on
-// that many threads of `pool` or of a pool made for the call, to the same bits. `interrupt` is
-// called between the batches of J.
-//
-// Where the high-temperature expansion of Q is accurate to 1e-11 by its own
-// bound, it stands for the sum: a large molecule at room temperature needs
-// no level beyond J = 100 or so, where the sum would take thousands.
-double partition_function(const double* abc, double temperature, int threads = 1,
-                          WorkerPool* pool = nullptr, const Interrupt& interrupt = {},
-                          const LevelWeights& weights = LevelWeights());
-
-// The value partition_function gives, and how it was found: by the
-// expansion, with `bound` the most it may be off, relative, or by the sum
-// (bound 0).
-struct PartitionEstimate {
-  double q = 0;
-  bool expansion = false;
-  double bound = 0;
-};
-PartitionEstimate partition_estimate(const double* abc, double temperature, int threads = 1,
-                                     WorkerPool* pool = nullptr, const Interrupt& interrupt = {},
-                                     const LevelWeights& weights = LevelWeights());
-
-// The line strengths S_g (g = a, b, c) between every level of J and every
-// level of J2 (J2 = J or J + 1), from the eigenvectors: S at
-// strength[g][i + i2 * (2J + 1)]. Normalised as the catalogs have it:
-// summed over the partners of a level, each S_g is 2J + 1.
-// `interrupt` is called now and then, between blocks of the products.
-std::vector<std::vector<double>> line_strengths(const LevelsOfJ& lower, const LevelsOfJ& upper,
-                                                const Interrupt& interrupt = {});
 
 // The jmax that stands for as far as the lines are strong: the smallest J
 // past which no line comes within auto_range decades of the strongest line

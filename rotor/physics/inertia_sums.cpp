@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "rotor/inertia.h"
-#include "rotor/threads.h"
+#include "rotor/worker_pool.h"
 #include "rotor/threads/jobs.h"
 
 namespace rotor::detail {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "rotor/molecule.h"
-#include "rotor/threads.h"
+#include "rotor/worker_pool.h"
 
 namespace rotor::detail {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "rotor/frames.h"
+#include "rotor/read_frames.h"
 #include "rotor/io/fail.h"
 #include "rotor/molecule.h"
 #include "rotor/units.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "rotor/frames.h"
+#include "rotor/read_frames.h"
 #include "rotor/io/line_bytes.h"
 #include "rotor/xyz/xyz_reader.h"
 

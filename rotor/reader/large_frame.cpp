@@ -9,7 +9,7 @@
 #include <string>
 
 #include "rotor/error.h"
-#include "rotor/frames.h"
+#include "rotor/read_frames.h"
 #include "rotor/io/fail.h"
 #include "rotor/io/line_source.h"
 #include "rotor/molecule.h"

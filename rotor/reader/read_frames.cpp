@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "rotor/frames.h"
+#include "rotor/read_frames.h"
 #include "rotor/io/line_source.h"
 #include "rotor/reader/frame_pieces.h"
 #include "rotor/reader/large_frame.h"
 #include "rotor/reader/threaded_read.h"
-#include "rotor/threads.h"
+#include "rotor/worker_pool.h"
 #include "rotor/xyz.h"
 #include "rotor/xyz/xyz_reader.h"
 

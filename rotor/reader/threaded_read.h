@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "rotor/frames.h"
+#include "rotor/read_frames.h"
 #include "rotor/io/line_source.h"
-#include "rotor/threads.h"
+#include "rotor/worker_pool.h"
 #include "rotor/threads/jobs.h"
 #include "rotor/xyz/xyz_reader.h"
 

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "rotor/elements.h"
+#include "rotor/isotopologues.h"
 #include "rotor/molecule.h"
-#include "rotor/spectroscopy.h"
 
 namespace rotor {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "rotor/error.h"
+#include "rotor/levels.h"
 #include "rotor/physics/lapack.h"
-#include "rotor/spectrum.h"
 
 namespace rotor {
 namespace {

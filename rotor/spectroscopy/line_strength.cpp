@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "rotor/line_strength.h"
 #include "rotor/physics/lapack.h"
-#include "rotor/spectrum.h"
 
 namespace rotor {
 namespace {

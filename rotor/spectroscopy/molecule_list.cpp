@@ -11,7 +11,7 @@
 #include "rotor/error.h"
 #include "rotor/molecule.h"
 #include "rotor/molecule_spectrum.h"
-#include "rotor/spectroscopy.h"
+#include "rotor/rotor_type.h"
 #include "rotor/spectrum.h"
 #include "rotor/units.h"
 

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "rotor/error.h"
+#include "rotor/levels.h"
+#include "rotor/partition.h"
 #include "rotor/spectrum.h"
-#include "rotor/threads.h"
 #include "rotor/threads/jobs.h"
+#include "rotor/worker_pool.h"
 
 namespace rotor {
 namespace {

@@ -1,5 +1,5 @@
 // Rotor types, from the constants.
-#include "rotor/spectroscopy.h"
+#include "rotor/rotor_type.h"
 
 #include <algorithm>
 #include <cmath>

@@ -13,7 +13,7 @@
 #include "rotor/catalog.h"
 #include "rotor/error.h"
 #include "rotor/print.h"
-#include "rotor/spectroscopy.h"
+#include "rotor/rotor_type.h"
 #include "rotor/spectrum.h"
 #include "rotor/threads/jobs.h"
 

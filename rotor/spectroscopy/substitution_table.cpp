@@ -17,8 +17,9 @@
 #include "rotor/io/fail.h"
 #include "rotor/io/line_bytes.h"
 #include "rotor/io/line_source.h"
+#include "rotor/isotopologues.h"
 #include "rotor/molecule.h"
-#include "rotor/spectroscopy.h"
+#include "rotor/rotor_type.h"
 #include "rotor/substitution.h"
 
 namespace rotor {

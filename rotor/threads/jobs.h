@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "rotor/threads.h"
+#include "rotor/worker_pool.h"
 
 namespace rotor::detail {
 

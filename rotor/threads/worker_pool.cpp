@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "rotor/threads.h"
+#include "rotor/worker_pool.h"
 
 namespace rotor {
 namespace {

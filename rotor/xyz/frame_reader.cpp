@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "rotor/frames.h"
+#include "rotor/frame_reader.h"
 #include "rotor/io/line_source.h"
 #include "rotor/xyz/xyz_reader.h"
 
@@ -88,45 +88,6 @@ void FrameReader::hand_blocks(BlockWork each) {
   State& s = *state_;
   s.blocks = std::move(each);
   s.extras.blocks = s.blocks ? &s.blocks : nullptr;
-}
-
-namespace {
-
-// The symbol of each atom as read_xyz gives it: its field's first letter,
-// past any mass number written before it.
-void first_letters(const Frame& frame, std::vector<char>& symbols) {
-  symbols.resize(frame.fields.size());
-  for (std::size_t k = 0; k < frame.fields.size(); ++k) {
-    const std::string& field = frame.fields[k];
-    symbols[k] = field[field.find_first_not_of("0123456789")];
-  }
-}
-
-void read_one(FrameReader& reader, std::vector<char>& symbols, std::vector<double>& masses,
-              std::vector<double>& coords, std::int32_t natoms, std::int32_t ndim) {
-  reader.keep_fields();
-  Frame frame;
-  if (!reader.next(frame, natoms, ndim)) {
-    return;
-  }
-  first_letters(frame, symbols);
-  masses.assign(frame.masses.begin(), frame.masses.end());
-  coords.assign(frame.positions.begin(), frame.positions.end());
-}
-
-}  // namespace
-
-void parse_xyz(std::string_view text, std::string_view name, std::vector<char>& symbols,
-               std::vector<double>& masses, std::vector<double>& coords, std::int32_t natoms,
-               std::int32_t ndim) {
-  FrameReader reader(text, std::string(name));
-  read_one(reader, symbols, masses, coords, natoms, ndim);
-}
-
-void read_xyz(const std::string& filename, std::vector<char>& symbols, std::vector<double>& masses,
-              std::vector<double>& coords, std::int32_t natoms, std::int32_t ndim) {
-  FrameReader reader(filename);
-  read_one(reader, symbols, masses, coords, natoms, ndim);
 }
 
 }  // namespace rotor

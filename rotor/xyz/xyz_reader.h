@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "rotor/frame.h"
-#include "rotor/frames.h"
+#include "rotor/frame_reader.h"
 #include "rotor/io/line_source.h"
 #include "rotor/xyz.h"
 #include "rotor/xyz/atom_line.h"

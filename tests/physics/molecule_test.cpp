@@ -13,7 +13,7 @@
 #include "rotor/error.h"
 #include "rotor/inertia.h"
 #include "rotor/molecule.h"
-#include "rotor/threads.h"
+#include "rotor/worker_pool.h"
 
 namespace {
 

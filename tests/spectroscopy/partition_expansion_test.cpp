@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "rotor/spectrum.h"
-#include "rotor/threads.h"
+#include "rotor/worker_pool.h"
 
 extern "C" void dsbev_(const char* jobz, const char* uplo, const int* n, const int* kd, double* ab,
                        const int* ldab, double* w, double* z, const int* ldz, double* work,

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "rotor/threads.h"
+#include "rotor/worker_pool.h"
 
 namespace {
 
