@@ -425,6 +425,11 @@ TEST(QuarticConstants, ASingleAtomHasNone) {
   EXPECT_EQ(error_of(atom), "a single atom has no centrifugal distortion");
 }
 
+TEST(QuarticConstants, AModeOfNoWavenumberIsAnError) {
+  EXPECT_EQ(error_of(diatomic("H", "Cl", 1.2746, 0.0)),
+            "mode 1 has a wavenumber of 0 cm-1: the quartic constants are infinite");
+}
+
 // The numbers of a file after its first line that begins with `after`, up
 // to the next line that begins with '$' or the end.
 std::vector<double> numbers_after(const std::string& path, const std::string& after) {
@@ -503,11 +508,6 @@ TEST(QuarticConstants, WaterFromXtbsHessian) {
   ASSERT_TRUE(q.has_a);
   EXPECT_NEAR(dowling(constants_mhz(model.molecule), q.a), 0.0, 1e-9);
   EXPECT_TRUE(q.warnings.empty());
-  std::printf(
-      "xtb water: %.2f %.2f %.2f cm-1; A: DJ %.4f DJK %.4f DK %.4f dJ %.4f dK %.4f kHz;"
-      " S: DJ %.4f DJK %.4f DK %.4f d1 %.4f d2 %.4f kHz\n",
-      q.wavenumbers[0], q.wavenumbers[1], q.wavenumbers[2], q.a.dj, q.a.djk, q.a.dk, q.a.delta_j(),
-      q.a.delta_k(), q.s.dj, q.s.djk, q.s.dk, q.s.d1(), q.s.d2());
 }
 
 }  // namespace
