@@ -30,7 +30,11 @@ struct QuarticConstants {
   // Watson's A and S reductions in representation I^r, the quartic fields
   // only, kHz. An asymmetric top and an oblate symmetric top have both; a
   // prolate symmetric top only S, with d1 = d2 = 0; a spherical top only
-  // S's D_J (below). The rest are Reduction::none.
+  // S's D_J (below). The rest are Reduction::none. The I^r axes a and b of
+  // an oblate top are any pair in its degenerate plane, as the eigensolver
+  // gives them: the same constants for a top of threefold or sixfold
+  // symmetry, whose quartic terms are isotropic in that plane, but not for
+  // a fourfold one.
   Distortion a, s;
   // A linear molecule's D (in dj, kHz) as Reduction::linear.
   std::optional<Distortion> linear;
