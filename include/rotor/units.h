@@ -1,6 +1,7 @@
 // rotor: the units of rotational constants.
 #pragma once
 
+#include <numbers>
 #include <optional>
 #include <string_view>
 
@@ -8,6 +9,14 @@ namespace rotor {
 
 // The speed of light in cm/s, exact in the SI: 1 cm-1 is this many Hz.
 inline constexpr double speed_of_light = 29979245800.0;
+// The physical constants of the harmonic force field (CODATA 2018): the
+// energy and length units of the Hessians that quantum-chemistry programs
+// write, the atomic mass unit of the masses, and Planck's constant.
+inline constexpr double hartree_joule = 4.3597447222071e-18;     // J per hartree, CODATA 2018
+inline constexpr double bohr_angstrom = 0.529177210903;          // angstrom per bohr, CODATA 2018
+inline constexpr double atomic_mass_kg = 1.66053906660e-27;      // kg per u, CODATA 2018
+inline constexpr double planck = 6.62607015e-34;                 // J s, exact in the SI since 2019
+inline constexpr double hbar = planck / (2 * std::numbers::pi);  // J s, CODATA 2018
 // GHz and MHz per cm-1.
 inline constexpr double ghz_per_wavenumber = speed_of_light / 1e9;
 inline constexpr double mhz_per_wavenumber = speed_of_light / 1e6;

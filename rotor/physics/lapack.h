@@ -12,6 +12,11 @@ void dspevd_(const char* jobz, const char* uplo, const int* n, double* ap, doubl
              const int* ldz, double* work, const int* lwork, int* iwork, const int* liwork,
              int* info, std::size_t jobz_len, std::size_t uplo_len);
 
+// The eigenvalues and eigenvectors of a dense symmetric matrix, in place
+// of its columns.
+void dsyev_(const char* jobz, const char* uplo, const int* n, double* a, const int* lda, double* w,
+            double* work, const int* lwork, int* info, std::size_t jobz_len, std::size_t uplo_len);
+
 // The eigenvalues and eigenvectors of a symmetric tridiagonal matrix.
 void dstev_(const char* jobz, const int* n, double* d, double* e, double* z, const int* ldz,
             double* work, int* info, std::size_t jobz_len);
