@@ -12,8 +12,8 @@
 
 // Each concern has a header of its own; this one gathers them all.
 #include "rotor/catalog.h"
-#include "rotor/elements.h"
 #include "rotor/distortion.h"
+#include "rotor/elements.h"
 #include "rotor/error.h"
 #include "rotor/frame.h"
 #include "rotor/frames.h"
@@ -21,6 +21,7 @@
 #include "rotor/molecule.h"
 #include "rotor/molecule_spectrum.h"
 #include "rotor/print.h"
+#include "rotor/qc_output.h"
 #include "rotor/spcat_files.h"
 #include "rotor/spectral_line.h"
 #include "rotor/spectroscopy.h"
