@@ -58,7 +58,7 @@ std::vector<double> read_array(QcLines& lines, const Heading& heading, std::stri
   std::vector<double> values;
   while (static_cast<std::int64_t>(values.size()) < count) {
     if (!lines.next() || heading_line(lines.line())) {
-      lines.fail("the file ends before the " + std::to_string(count) + " values of " + name);
+      lines.fail(name + " ends before its " + std::to_string(count) + " values");
     }
     Fields fields(lines.line());
     std::string_view field;

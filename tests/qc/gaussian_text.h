@@ -54,13 +54,13 @@ inline std::string dipole(const std::array<double, 3>& d) {
   return s;
 }
 
-// An archive entry of `fields` (joined as written), wrapped as Gaussian
-// wraps it: a blank and 70 characters a line, numbers cut anywhere.
-inline std::string archive(const std::string& entry) {
+// An archive entry, wrapped as Gaussian wraps it: a blank and 70
+// characters a line (or `width`), numbers cut anywhere.
+inline std::string archive(const std::string& entry, std::size_t width = 70) {
   std::string s;
-  for (std::size_t at = 0; at < entry.size(); at += 70) {
+  for (std::size_t at = 0; at < entry.size(); at += width) {
     s += ' ';
-    s += entry.substr(at, 70);
+    s += entry.substr(at, width);
     s += '\n';
   }
   return s;
@@ -68,7 +68,7 @@ inline std::string archive(const std::string& entry) {
 
 // The entry of a frequency job: its HF= and the lower triangle after
 // NImag=0, then a gradient section.
-inline std::string freq_archive(double hf, const std::vector<double>& triangle) {
+inline std::string freq_entry(double hf, const std::vector<double>& triangle) {
   std::string e = "1\\1\\GINC-NODE\\Freq\\RHF\\STO-3G\\H2O1\\TEST\\01-Jan-2026\\0\\\\#p hf freq";
   e += "\\\\water\\\\0,1\\O,0.,0.,0.1173\\H,0.,0.7572,-0.4692\\H,0.,-0.7572,-0.4692";
   e += "\\\\Version=ES64L-G16RevA.03\\State=1-A1";
@@ -81,7 +81,11 @@ inline std::string freq_archive(double hf, const std::vector<double>& triangle) 
     e += printed("%.8f", triangle[k]);
   }
   e += "\\\\0.,0.,0.00001,0.,0.,-0.00001,0.,0.,0.\\\\\\@";
-  return archive(e);
+  return e;
+}
+
+inline std::string freq_archive(double hf, const std::vector<double>& triangle) {
+  return archive(freq_entry(hf, triangle));
 }
 
 // The lower triangle by rows of an n x n matrix whose element (i, j) is
