@@ -25,7 +25,8 @@ bool QcLines::next() {
       case Got::line:
         return true;
       case Got::long_line:
-        source_.skip();
+        while (source_.line_byte() >= 0) {
+        }
         line_ = {};
         return true;
       case Got::end:
@@ -72,10 +73,14 @@ std::size_t Fields::count() const {
 }
 
 bool parse_number(std::string_view field, double& value) {
+  // One sign, and from_chars takes no '+'.
   if (!field.empty() && field.front() == '+') {
     field.remove_prefix(1);
+    if (!field.empty() && (field.front() == '-' || field.front() == '+')) {
+      return false;
+    }
   }
-  if (field.empty() || field.size() > max_number || field.front() == '+') {
+  if (field.empty() || field.size() > max_number) {
     return false;
   }
   char text[max_number];
