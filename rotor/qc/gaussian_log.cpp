@@ -145,14 +145,14 @@ void column_heading(const QcLines& lines, std::size_t first, std::size_t columns
 
 // The lower triangle of n x n, in blocks of five columns: a heading of
 // column numbers, then each row from the block's first column down, its
-// number and its values (D exponents).
+// number and its values (D exponents). The values are held as they come,
+// so a block cut short allocates nothing for the atoms it does not hold.
 std::vector<double> read_force_constants(QcLines& lines, std::size_t n) {
-  std::vector<double> full;
+  std::vector<double> arrived;
   for (std::size_t first = 0; first < n; first += force_constant_columns) {
     const std::size_t columns = std::min(force_constant_columns, n - first);
     next_in_block(lines, "force constants");
     column_heading(lines, first, columns);
-    full.resize(n * n);
     for (std::size_t row = first; row < n; ++row) {
       next_in_block(lines, "force constants");
       Fields fields(lines.line());
@@ -164,9 +164,18 @@ std::vector<double> read_force_constants(QcLines& lines, std::size_t n) {
                    lines.line());
       }
       for (std::size_t col = first; col <= row && col < first + columns; ++col) {
-        const double h = next_number(lines, fields, "force constant");
-        full[row * n + col] = h;
-        full[col * n + row] = h;
+        arrived.push_back(next_number(lines, fields, "force constant"));
+      }
+    }
+  }
+  std::vector<double> full(n * n);
+  std::size_t k = 0;
+  for (std::size_t first = 0; first < n; first += force_constant_columns) {
+    for (std::size_t row = first; row < n; ++row) {
+      for (std::size_t col = first; col <= row && col < first + force_constant_columns; ++col) {
+        full[row * n + col] = arrived[k];
+        full[col * n + row] = arrived[k];
+        ++k;
       }
     }
   }
