@@ -31,7 +31,10 @@ std::string pairs(const char* const* names, const double* values, int count) {
   for (int k = 0; k < count; ++k) {
     char value[32];
     std::snprintf(value, sizeof value, "%.10g", values[k]);
-    text += (k > 0 ? "," : "") + std::string(names[k]) + "=" + value;
+    if (k > 0) {
+      text += ',';
+    }
+    text.append(names[k]).append("=").append(value);
   }
   return text;
 }

@@ -22,6 +22,7 @@
 #include "rotor/molecule_spectrum.h"
 #include "rotor/normal_modes.h"
 #include "rotor/print.h"
+#include "rotor/qc_output.h"
 #include "rotor/quartic_constants.h"
 #include "rotor/read_frames.h"
 #include "rotor/spcat_files.h"

@@ -26,6 +26,14 @@ inline constexpr double mhz_per_wavenumber = speed_of_light / 1e6;
 // exact in SI since 2019, CODATA 2018): 4.80320471...
 inline constexpr double debye_per_e_angstrom = 1.602176634 * 2.99792458;
 
+// Angstrom in one bohr, the atomic unit of length the quantum-chemistry
+// programs write geometries and Hessians in (CODATA 2018).
+inline constexpr double angstrom_per_bohr = 0.529177210903;
+
+// Debye in one e bohr, the atomic unit of the dipole moment: e a0 over
+// 1e-21 / c C m (CODATA 2018), 2.541746473...
+inline constexpr double debye_per_e_bohr = debye_per_e_angstrom * angstrom_per_bohr;
+
 // The units a rotational constant can be written in.
 enum class Unit { ghz, mhz, wavenumber };
 

@@ -131,7 +131,6 @@ void apply_distortion(Distortion& d, std::string_view text) {
     }
     rest = rest.substr(comma + 1);
   }
-  return d;
 }
 
 }  // namespace rotor
