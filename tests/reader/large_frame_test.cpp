@@ -1,5 +1,7 @@
 // Frames larger than the reader's window, their atom lines parsed on all
-// threads into one set of arrays: their sums have the bits of one thread's.
+// threads into one set of arrays: the arrays and their sums have the bits
+// of one thread's.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,10 +9,12 @@
 #include <cstdio>
 #include <iterator>
 #include <mutex>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "../physics/blocks.h"
+#include "parallel_read.h"
 #include "rotor/inertia.h"
 #include "rotor/molecule.h"
 #include "rotor/read_frames.h"
@@ -21,6 +25,43 @@ using test_blocks::bits;
 using test_blocks::BlockedSumsRead;
 using test_blocks::random_frames;
 using test_blocks::sizes;
+using test_reader::expect_same;
+using test_reader::ParallelRead;
+using test_reader::random_frame;
+using test_reader::read_all;
+using test_reader::Result;
+using ::testing::StartsWith;
+
+TEST_F(ParallelRead, OneLargeFrameHasTheBitsOfOneThread) {
+  std::mt19937_64 rng(5);
+  const std::string path = write("large.xyz", random_frame(rng, 20000));
+  const Result one = read_all(path, 1, false);
+  ASSERT_EQ(one.error, "");
+  ASSERT_EQ(one.bits.size(), 12u);
+  for (const std::int32_t threads : {2, 7}) {
+    expect_same(read_all(path, threads, false), one, std::to_string(threads) + " threads");
+  }
+  // A given count smaller than the file's reads only that many atoms.
+  const Result first = read_all(path, 1, false, 777);
+  EXPECT_THAT(first.text, StartsWith("0 777 "));
+  expect_same(read_all(path, 7, false, 777), first, "777 atoms on 7 threads");
+}
+
+TEST_F(ParallelRead, ALargeFrameOfTheShortestLines) {
+  // Eight bytes a line: every lane of the sixteen-byte newline count is hit
+  // as often as it can be, and windows hold the most lines they can.
+  std::string text = "30000\nshort\n";
+  for (int k = 0; k < 30000; ++k) {
+    text += k % 3 == 0 ? "H 0 0 1\n" : k % 3 == 1 ? "C 1 0 0\n" : "O 0 1 0\n";
+  }
+  const std::string path = write("short.xyz", text);
+  const Result one = read_all(path, 1, false);
+  ASSERT_EQ(one.error, "");
+  EXPECT_THAT(one.text, StartsWith("0 30000 "));
+  for (const std::int32_t threads : {3, 8}) {
+    expect_same(read_all(path, threads, false), one, std::to_string(threads) + " threads");
+  }
+}
 
 TEST_F(BlockedSumsRead, TheReaderOnThreadsGivesTheBitsOfOneThread) {
   const std::string path = write("blocks.xyz", random_frames(3, 0.0));
