@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/distortion_mode.h"
 #include "app/frame_printers.h"
 #include "app/geometry.h"
 #include "app/kraitchman.h"
@@ -26,6 +27,11 @@ namespace {
 // Standard input is named so in messages.
 constexpr const char* stdin_name = "<stdin>";
 
+// FILE as messages name it.
+const char* input_name(const Options& options) {
+  return options.file == "-" ? stdin_name : options.file.c_str();
+}
+
 void print_constants(const Frame& f, rotor::BlockedConstants& blocked, rotor::Unit unit,
                      std::FILE* out) {
   double rotc[3];
@@ -37,16 +43,22 @@ void print_constants(const Frame& f, rotor::BlockedConstants& blocked, rotor::Un
 
 // The list of the frame, printed, and SPCAT's files for it; SPCAT's check
 // of the weights, which needs no line, comes before the first.
-SpectrumResult spectrum_of_frame(const Frame& f, const Options& options, rotor::WorkerPool& pool,
-                                 std::FILE* out) {
+SpectrumResult spectrum_of_frame(const Frame& f, const Options& options, const HessianFile& hessian,
+                                 rotor::WorkerPool& pool, std::FILE* out) {
   // The partition function takes every CPU unless -j says otherwise.
   rotor::SpectrumOptions settings = options.spectrum;
+  if (options.distortion_auto) {
+    std::vector<double> storage;
+    settings.distortion =
+        auto_distortion(hessian.paired(f, storage), options.reduction.value_or(rotor::Reduction::a),
+                        options.distortion_typed, input_name(options));
+  }
   settings.threads = rotor::thread_count(options.threads, rotor::threads_all);
   settings.pool = &pool;
   SpectrumResult spectrum = print_spectrum(f, settings, options.geometry, options.range_given,
                                            !options.spcat.empty(), out);
   if (!options.spcat.empty()) {
-    const char* input = options.file == "-" ? stdin_name : options.file.c_str();
+    const char* input = input_name(options);
     write_spcat_files(options.spcat, rotor::spcat_texts(spectrum.spectrum, spectrum.lines, input));
   }
   return spectrum;
@@ -57,7 +69,7 @@ void draw_picture(const Options& options, const SpectrumResult& result) {
   const rotor::SpectrumOptions& s = options.spectrum;
   const rotor::MoleculeSpectrum& spectrum = result.spectrum;
   Picture picture;
-  picture.name = options.file == "-" ? stdin_name : options.file;
+  picture.name = input_name(options);
   char settings[256];
   const char* source = spectrum.from_input                                  ? " (the file's)"
                        : spectrum.source == rotor::DipoleSource::input_axes ? " (from --dipole-xyz)"
@@ -113,10 +125,10 @@ int run_constants(const Options& options) {
   SpectrumResult spectrum;
   // The sums of a large frame that the reader hands over as it reads it.
   rotor::BlockedConstants blocked;
+  const HessianFile hessian(options.hessian_file);
   // What the options ask for, for one frame; with several threads, frames
   // are worked on at once, each writing to a stream of its thread's.
-  const rotor::FrameWork work = [&options, &spectrum, &pool, &blocked](const Frame& f,
-                                                                       std::FILE* out) {
+  const rotor::FrameWork work = [&](const Frame& f, std::FILE* out) {
     switch (options.mode) {
       case Options::Mode::constants:
         print_constants(f, blocked, options.unit, out);
@@ -131,7 +143,7 @@ int run_constants(const Options& options) {
         print_report(f, out);
         break;
       case Options::Mode::spectrum:
-        spectrum = spectrum_of_frame(f, options, pool, out);
+        spectrum = spectrum_of_frame(f, options, hessian, pool, out);
         break;
       case Options::Mode::partition: {
         rotor::SpectrumOptions settings = options.spectrum;
@@ -149,6 +161,12 @@ int run_constants(const Options& options) {
         }
         print_axes(f, out);
         break;
+      case Options::Mode::distortion_constants: {
+        std::vector<double> storage;
+        print_distortion_constants(hessian.paired(f, storage), options.isotopologues_too,
+                                   input_name(options), out);
+        break;
+      }
     }
   };
   check_output_files(options);
@@ -164,6 +182,8 @@ int run_constants(const Options& options) {
       blocked.add(block, atoms);
     };
   }
+  frames.format = options.format;
+  frames.file_masses = options.qc_masses;
   frames.title_dipole = options.mode == Options::Mode::spectrum &&
                         options.geometry.dipole == rotor::DipoleSource::symmetry;
   // Lines go out as frames are done, so a long trajectory streams; a failed

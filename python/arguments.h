@@ -41,6 +41,11 @@ struct Atoms {
 };
 Atoms atoms_of(const py::object& symbols, const py::object& positions, const py::object& masses);
 
+// A path as open() takes it (str, bytes or os.PathLike), as the file
+// system names it: bytes stay bytes, a str is encoded as os.fsencode does.
+// ValueError("embedded null byte") for a NUL, as open() says.
+std::string path_of(const py::object& path);
+
 // "GHz", "MHz" or "cm-1", in any case, as -u takes them.
 rotor::Unit unit_of(const std::string& name);
 

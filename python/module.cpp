@@ -13,6 +13,7 @@
 
 #include "python/arguments.h"
 #include "python/errors.h"
+#include "python/qc_functions.h"
 #include "rotor/distortion.h"
 #include "rotor/elements.h"
 #include "rotor/error.h"
@@ -62,7 +63,7 @@ py::array_t<double> constants(const py::object& symbols, const py::object& posit
 py::array_t<double> read_file(const py::object& path, bool all_frames, const py::object& natoms,
                               const py::object& threads, const std::string& unit) {
   const rotor::Unit u = unit_of(unit);
-  const py::object name = py::module_::import("os").attr("fspath")(path);
+  const std::string file = path_of(path);
   rotor::FrameOptions options;
   options.all_frames = all_frames;
   options.threads = threads_of(threads, rotor::threads_default);
@@ -73,14 +74,6 @@ py::array_t<double> read_file(const py::object& path, bool all_frames, const py:
       throw py::value_error("natoms must be None or a whole number from 1 to 2147483647");
     }
     options.natoms = static_cast<std::int32_t>(*n);
-  }
-  // bytes stay bytes; a str is encoded as the file system encodes names.
-  const std::string file =
-      py::isinstance<py::bytes>(name)
-          ? name.cast<std::string>()
-          : py::module_::import("os").attr("fsencode")(name).cast<std::string>();
-  if (file.find('\0') != std::string::npos) {
-    throw py::value_error("embedded null byte");  // as open() says
   }
   options.interrupt = signal_check();
   std::vector<double> values;
@@ -174,7 +167,6 @@ struct Collector : rotor::LineSink {
   std::vector<rotor::SpectralLine> lines;
   void line(const rotor::SpectralLine& line) override { lines.push_back(line); }
 };
-void warn(const std::vector<std::string>& warnings);
 rotor::SpectrumOptions list_options(double temperature, const py::object& jmax,
                                     const py::object& range, const py::object& threads);
 
@@ -340,14 +332,6 @@ std::vector<double> spin_weights(const py::object& symbols, const py::object& po
 }
 
 // Each warning as a RuntimeWarning, as the program says them on stderr.
-void warn(const std::vector<std::string>& warnings) {
-  for (const std::string& warning : warnings) {
-    if (PyErr_WarnEx(PyExc_RuntimeWarning, warning.c_str(), 1) != 0) {
-      throw py::error_already_set();
-    }
-  }
-}
-
 py::array rows_of(const std::vector<rotor::SpectralLine>& lines) {
   py::array out(row_dtype(), std::vector<py::ssize_t>{static_cast<py::ssize_t>(lines.size())});
   auto* rows = static_cast<Row*>(out.mutable_data());
@@ -404,6 +388,7 @@ PYBIND11_MODULE(rotconst, m) {
       "rotconst program.";
   m.attr("__version__") = ROTCONST_VERSION;
   register_errors();
+  define_qc_functions(m);
   m.def("constants", &constants, "symbols"_a, "positions"_a, py::kw_only(), "masses"_a = py::none(),
         "unit"_a = "GHz",
         "Rotational constants A >= B >= C of one molecule, shape (3,), inf for a zero "
