@@ -42,19 +42,25 @@ void print_constants(const Frame& f, rotor::BlockedConstants& blocked, rotor::Un
 }
 
 // The list of the frame, printed, and SPCAT's files for it; SPCAT's check
+// The settings of the list and of Q: they take every CPU unless -j says
+// otherwise.
+rotor::SpectrumOptions spectrum_settings(const Options& options, rotor::WorkerPool& pool) {
+  rotor::SpectrumOptions settings = options.spectrum;
+  settings.threads = rotor::thread_count(options.threads, rotor::threads_all);
+  settings.pool = &pool;
+  return settings;
+}
+
 // of the weights, which needs no line, comes before the first.
 SpectrumResult spectrum_of_frame(const Frame& f, const Options& options, const HessianFile& hessian,
                                  rotor::WorkerPool& pool, std::FILE* out) {
-  // The partition function takes every CPU unless -j says otherwise.
-  rotor::SpectrumOptions settings = options.spectrum;
+  rotor::SpectrumOptions settings = spectrum_settings(options, pool);
   if (options.distortion_auto) {
     std::vector<double> storage;
     settings.distortion =
         auto_distortion(hessian.paired(f, storage), options.reduction.value_or(rotor::Reduction::a),
                         options.distortion_typed, input_name(options));
   }
-  settings.threads = rotor::thread_count(options.threads, rotor::threads_all);
-  settings.pool = &pool;
   SpectrumResult spectrum = print_spectrum(f, settings, options.geometry, options.range_given,
                                            !options.spcat.empty(), out);
   if (!options.spcat.empty()) {
@@ -118,17 +124,25 @@ int flush_stdout() {
   return 0;
 }
 
-int run_constants(const Options& options) {
+namespace {
+
+// What the options ask for, for one frame, and what the frames share: the
+// pool, the sums of a large frame that the reader hands over as it reads
+// it, the Hessian of --hessian, the list for the picture.
+struct FrameModes {
+  explicit FrameModes(const Options& given) : options(given), hessian(given.hessian_file) {}
+
+  const Options& options;
   // Every thread of the run is one of this pool's, started when first
   // needed: the reader's, the sums' of a large frame, the spectrum's.
   rotor::WorkerPool pool;
-  SpectrumResult spectrum;
-  // The sums of a large frame that the reader hands over as it reads it.
   rotor::BlockedConstants blocked;
-  const HessianFile hessian(options.hessian_file);
-  // What the options ask for, for one frame; with several threads, frames
-  // are worked on at once, each writing to a stream of its thread's.
-  const rotor::FrameWork work = [&](const Frame& f, std::FILE* out) {
+  HessianFile hessian;
+  SpectrumResult spectrum;
+
+  // With several threads, frames are worked on at once, each writing to a
+  // stream of its thread's.
+  void operator()(const Frame& f, std::FILE* out) {
     switch (options.mode) {
       case Options::Mode::constants:
         print_constants(f, blocked, options.unit, out);
@@ -145,13 +159,10 @@ int run_constants(const Options& options) {
       case Options::Mode::spectrum:
         spectrum = spectrum_of_frame(f, options, hessian, pool, out);
         break;
-      case Options::Mode::partition: {
-        rotor::SpectrumOptions settings = options.spectrum;
-        settings.threads = rotor::thread_count(options.threads, rotor::threads_all);
-        settings.pool = &pool;
-        print_partition(f, settings, options.geometry, options.temperature_given, out);
+      case Options::Mode::partition:
+        print_partition(f, spectrum_settings(options, pool), options.geometry,
+                        options.temperature_given, out);
         break;
-      }
       case Options::Mode::kraitchman:
         print_kraitchman(f, options.constants_file, options.unit, out);
         break;
@@ -168,32 +179,45 @@ int run_constants(const Options& options) {
         break;
       }
     }
-  };
-  check_output_files(options);
+  }
+};
+
+// How the frames of FILE are read for the mode.
+rotor::FrameOptions frame_options(const Options& options, FrameModes& modes) {
   rotor::FrameOptions frames;
   frames.natoms = options.natoms;
   frames.ndim = ndim;
   frames.all_frames = options.all_frames;
   frames.threads = options.threads;
-  frames.pool = &pool;
+  frames.pool = &modes.pool;
   frames.symbol_fields = options.mode == Options::Mode::axes;
   if (options.mode == Options::Mode::constants) {
-    frames.on_block = [&blocked](std::size_t block, const rotor::Frame& atoms) {
-      blocked.add(block, atoms);
+    frames.on_block = [&modes](std::size_t block, const rotor::Frame& atoms) {
+      modes.blocked.add(block, atoms);
     };
   }
   frames.format = options.format;
   frames.file_masses = options.qc_masses;
   frames.title_dipole = options.mode == Options::Mode::spectrum &&
                         options.geometry.dipole == rotor::DipoleSource::symmetry;
+  // Standard input is most often a pipe: by default one thread, even when
+  // it is a regular file.
+  if (options.file == "-" && frames.threads == rotor::threads_default) {
+    frames.threads = 1;
+  }
+  return frames;
+}
+
+}  // namespace
+
+int run_constants(const Options& options) {
+  FrameModes modes(options);
+  const rotor::FrameWork work = [&modes](const Frame& f, std::FILE* out) { modes(f, out); };
+  check_output_files(options);
+  const rotor::FrameOptions frames = frame_options(options, modes);
   // Lines go out as frames are done, so a long trajectory streams; a failed
   // write stops the reading.
   if (options.file == "-") {
-    // Standard input is most often a pipe: by default one thread, even
-    // when it is a regular file.
-    if (frames.threads == rotor::threads_default) {
-      frames.threads = 1;
-    }
     rotor::read_frames(STDIN_FILENO, stdin_name, frames, work);
   } else {
     rotor::read_frames(options.file, frames, work);
@@ -203,7 +227,7 @@ int run_constants(const Options& options) {
     return status;
   }
   // The picture comes after the list, which stays written if it fails.
-  draw_picture(options, spectrum);
+  draw_picture(options, modes.spectrum);
   return 0;
 }
 
