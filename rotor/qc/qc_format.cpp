@@ -5,6 +5,7 @@
 
 #include "rotor/qc/qc_lines.h"
 #include "rotor/qc_output.h"
+#include "rotor/xyz.h"
 
 namespace rotor {
 namespace {
@@ -46,6 +47,23 @@ std::string_view first_filled(std::string_view text) {
   return {};
 }
 
+// Whether some line of the text starts with `phrase`, after its blanks: a
+// program's banner stands at the start of its lines, where no atom line or
+// title of an XYZ file that merely mentions it puts it.
+bool starts_a_line(std::string_view text, std::string_view phrase) {
+  for (std::size_t at = text.find(phrase); at != std::string_view::npos;
+       at = text.find(phrase, at + 1)) {
+    std::size_t before = at;
+    while (before > 0 && (text[before - 1] == ' ' || text[before - 1] == '\t')) {
+      --before;
+    }
+    if (before == 0 || text[before - 1] == '\n') {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<QcFormat> parse_qc_format(std::string_view name) {
@@ -68,6 +86,11 @@ const char* qc_format_name(QcFormat format) {
 
 QcFormat detect_format(std::string_view first_bytes) {
   const std::array<std::string_view, 4> lines = first_lines(first_bytes);
+  // An XYZ file's first line is its count, which no program's output starts
+  // with, whatever its title and atoms go on to say.
+  if (parse_atom_count(lines[0])) {
+    return QcFormat::xyz;
+  }
   if (checkpoint_count_line(lines[2])) {
     return QcFormat::fchk;
   }
@@ -78,11 +101,11 @@ QcFormat detect_format(std::string_view first_bytes) {
   if (detail::trimmed(lines[0]) == "$hessian") {
     return QcFormat::xtb_hessian;
   }
-  if (first_bytes.find("Entering Gaussian System") != std::string_view::npos ||
-      first_bytes.find("Gaussian, Inc.") != std::string_view::npos) {
+  if (starts_a_line(first_bytes, "Entering Gaussian System") ||
+      starts_a_line(first_bytes, "Copyright (c) 1988")) {
     return QcFormat::gaussian;
   }
-  if (first_bytes.find("* O   R   C   A *") != std::string_view::npos) {
+  if (starts_a_line(first_bytes, "* O   R   C   A *")) {
     return QcFormat::orca;
   }
   return QcFormat::xyz;

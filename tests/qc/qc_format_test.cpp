@@ -45,6 +45,9 @@ TEST(QcFormat, EachProgramIsToldByWhatItWritesFirst) {
       {"3\nNumber of atoms                            I                3\nO 0 0 0\n",
        QcFormat::xyz},
       {"1\n$hessian\nH 0 0 0\n", QcFormat::xyz},
+      // A banner inside a title or an atom line, as a fuzzer wrote it.
+      {"3\nhydrogen cyanide\nH 0 0 -1.Entering Gaussian System2\n", QcFormat::xyz},
+      {"junk line\ntitle Entering Gaussian System\nH 0 0 -1.* O   R   C   A *\n", QcFormat::xyz},
       {"", QcFormat::xyz},
       {"\x7f"
        "ELF\x02\x01\x01",
