@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/conformers_mode.h"
 #include "app/frame_printers.h"
 #include "app/geometry.h"
 #include "app/kraitchman.h"
@@ -106,7 +107,23 @@ int flush_stdout() {
   return 0;
 }
 
+void read_input(const Options& options, rotor::FrameOptions frames, const rotor::FrameWork& work) {
+  if (options.file == "-") {
+    // Standard input is most often a pipe: by default one thread, even
+    // when it is a regular file.
+    if (frames.threads == rotor::threads_default) {
+      frames.threads = 1;
+    }
+    rotor::read_frames(STDIN_FILENO, stdin_name, frames, work);
+  } else {
+    rotor::read_frames(options.file, frames, work);
+  }
+}
+
 int run_constants(const Options& options) {
+  if (options.mode == Options::Mode::conformers) {
+    return run_conformers(options);
+  }
   // Every thread of the run is one of this pool's, started when first
   // needed: the reader's, the sums' of a large frame, the spectrum's.
   rotor::WorkerPool pool;
@@ -149,6 +166,8 @@ int run_constants(const Options& options) {
         }
         print_axes(f, out);
         break;
+      case Options::Mode::conformers:
+        break;  // run_conformers's
     }
   };
   check_output_files(options);
@@ -168,16 +187,7 @@ int run_constants(const Options& options) {
                         options.geometry.dipole == rotor::DipoleSource::symmetry;
   // Lines go out as frames are done, so a long trajectory streams; a failed
   // write stops the reading.
-  if (options.file == "-") {
-    // Standard input is most often a pipe: by default one thread, even
-    // when it is a regular file.
-    if (frames.threads == rotor::threads_default) {
-      frames.threads = 1;
-    }
-    rotor::read_frames(STDIN_FILENO, stdin_name, frames, work);
-  } else {
-    rotor::read_frames(options.file, frames, work);
-  }
+  read_input(options, frames, work);
   const int status = flush_stdout();
   if (status != 0 || options.plot.empty()) {
     return status;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "rotor/conformers.h"
 #include "rotor/molecule_spectrum.h"
 #include "rotor/spectrum.h"
 #include "rotor/units.h"
@@ -18,7 +19,16 @@ inline constexpr int exit_usage_error = 2;
 struct Options {
   enum class Action { run, help, version };
   Action action = Action::run;
-  enum class Mode { constants, isotopologues, report, spectrum, axes, kraitchman, partition };
+  enum class Mode {
+    constants,
+    isotopologues,
+    report,
+    spectrum,
+    axes,
+    kraitchman,
+    partition,
+    conformers
+  };
   Mode mode = Mode::constants;
   rotor::SpectrumOptions spectrum;  // with Mode::spectrum and Mode::partition
   // What the geometry decides there: the spin weights, and the dipole
@@ -30,6 +40,8 @@ struct Options {
   bool plot_log = false;           // its intensities as LGINT
   bool range_given = false;        // --range, which the picture's axis then spans
   std::string constants_file;      // with Mode::kraitchman: the CONSTANTS file
+  // With Mode::conformers; its temperature is --temperature's when given.
+  rotor::ConformerSettings conformers;
   bool all_frames = false;
   rotor::Unit unit = rotor::Unit::ghz;
   std::int32_t threads = rotor::threads_default;

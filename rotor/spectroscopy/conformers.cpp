@@ -1,0 +1,244 @@
+#include "rotor/conformers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
+#include <map>
+#include <numeric>
+#include <string>
+#include <utility>
+
+#include "rotor/error.h"
+#include "rotor/inertia.h"
+#include "rotor/molecule.h"
+#include "rotor/rotor_type.h"
+#include "rotor/units.h"
+
+namespace rotor {
+namespace {
+
+// The bounds of the window of constants looked in are widened by this
+// fraction, so that rounding in them drops no match; each candidate is
+// then held to the rule exactly.
+constexpr double window_slack = 1e-12;
+
+void check_settings(const ConformerSettings& s) {
+  if (!(s.same_constants >= 0.0 && s.same_constants < 1.0)) {
+    throw Error("the relative tolerance of the constants must be from 0 to below 1, got " +
+                std::to_string(s.same_constants));
+  }
+  if (!(s.same_energy >= 0.0) || !std::isfinite(s.same_energy)) {
+    throw Error("the energy tolerance must be a finite number of kJ/mol, 0 or more");
+  }
+  if (s.energy_window && (!(*s.energy_window >= 0.0) || !std::isfinite(*s.energy_window))) {
+    throw Error("the energy window must be a finite number of kJ/mol, 0 or more");
+  }
+  if (!(s.temperature > 0.0) || !std::isfinite(s.temperature)) {
+    throw Error("the temperature must be a finite number of K above 0");
+  }
+  if (s.match) {
+    for (const double m : *s.match) {
+      if (!(m > 0.0) || !std::isfinite(m)) {
+        throw Error("measured constants must be three finite numbers of MHz above 0");
+      }
+    }
+  }
+}
+
+// Whether the frames have energies: all of them, or none. Mixed, the first
+// in file order without one is named.
+bool with_energies(const std::vector<ConformerFrame>& frames, bool needed) {
+  const auto lacking = [](const ConformerFrame& f) { return !f.energy; };
+  const bool any = std::any_of(frames.begin(), frames.end(),
+                               [](const ConformerFrame& f) { return f.energy.has_value(); });
+  if (!any && !needed) {
+    return false;
+  }
+  std::int64_t first = std::numeric_limits<std::int64_t>::max();
+  for (const ConformerFrame& f : frames) {
+    if (lacking(f)) {
+      first = std::min(first, f.index);
+    }
+  }
+  if (first != std::numeric_limits<std::int64_t>::max()) {
+    throw Error("frame " + std::to_string(first + 1) + " has no energy in its title" +
+                (any ? ", while other frames have one" : ", which the energy window needs"));
+  }
+  return true;
+}
+
+bool same_constant(double x1, double x2, double rel) {
+  return x1 == x2 || std::fabs(x1 - x2) <= rel * std::max(x1, x2);
+}
+
+bool same_conformer(const ConformerFrame& f, const ConformerFrame& kept,
+                    const ConformerSettings& s) {
+  for (int g = 0; g < 3; ++g) {
+    if (!same_constant(f.constants[g], kept.constants[g], s.same_constants)) {
+      return false;
+    }
+  }
+  return !f.energy || !kept.energy ||
+         std::fabs(*f.energy - *kept.energy) * kj_per_mol_per_hartree <= s.same_energy;
+}
+
+// The frames, in the order the rule takes them, each found the same as the
+// first conformer kept before it that it matches, or kept itself. The kept
+// ones are looked up by A, within the window where A can match.
+std::vector<Conformer> unique_conformers(std::vector<ConformerFrame>& frames,
+                                         const ConformerSettings& s) {
+  std::sort(frames.begin(), frames.end(), [](const ConformerFrame& x, const ConformerFrame& y) {
+    if (x.energy && y.energy && *x.energy != *y.energy) {
+      return *x.energy < *y.energy;
+    }
+    return x.index < y.index;
+  });
+  std::vector<std::size_t> kept;  // into frames
+  std::vector<Conformer> rows;
+  std::multimap<double, std::size_t> by_a;  // A of each kept one, and its rank
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const ConformerFrame& f = frames[i];
+    const double a = f.constants[0];
+    const double low = a * (1.0 - s.same_constants) * (1.0 - window_slack);
+    const double high = a / (1.0 - s.same_constants) * (1.0 + window_slack);
+    std::size_t match = kept.size();
+    for (auto it = by_a.lower_bound(low); it != by_a.end() && it->first <= high; ++it) {
+      if (it->second < match && same_conformer(f, frames[kept[it->second]], s)) {
+        match = it->second;
+      }
+    }
+    if (match < kept.size()) {
+      ++rows[match].duplicates;
+      continue;
+    }
+    by_a.emplace(a, kept.size());
+    kept.push_back(i);
+    Conformer row;
+    row.frame = f.index + 1;
+    row.energy = f.energy;
+    row.constants = f.constants;
+    row.kappa = ray_kappa(f.constants.data());
+    row.dipole = f.dipole;
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// dE from the lowest, the window, and the populations over what is left.
+void populate(std::vector<Conformer>& rows, const ConformerSettings& s) {
+  if (rows.empty() || !rows.front().energy) {
+    return;
+  }
+  const double lowest = *rows.front().energy;  // the rows are in ascending energy
+  for (Conformer& row : rows) {
+    row.delta_energy = (*row.energy - lowest) * kj_per_mol_per_hartree;
+  }
+  if (s.energy_window) {
+    std::erase_if(rows, [&](const Conformer& row) { return *row.delta_energy > *s.energy_window; });
+  }
+  // kJ/mol over RT in kJ/mol.
+  const double rt = gas_constant * s.temperature / 1000.0;
+  double sum = 0.0;
+  for (Conformer& row : rows) {
+    row.population = std::exp(-*row.delta_energy / rt);
+    sum += *row.population;
+  }
+  for (Conformer& row : rows) {
+    row.population = *row.population / sum * 100.0;
+  }
+}
+
+// RMS over A, B and C of s r - 1, in per cent.
+double rms_pct(const std::array<double, 3>& r, double scale) {
+  double sum = 0.0;
+  for (const double x : r) {
+    sum += (scale * x - 1.0) * (scale * x - 1.0);
+  }
+  return 100.0 * std::sqrt(sum / 3.0);
+}
+
+void match(std::vector<Conformer>& rows, const std::array<double, 3>& measured) {
+  for (Conformer& row : rows) {
+    std::array<double, 3> r{};
+    for (int g = 0; g < 3; ++g) {
+      r[g] = row.constants[g] * 1000.0 / measured[g];  // GHz to MHz
+    }
+    const double sum = r[0] + r[1] + r[2];
+    const double squares = r[0] * r[0] + r[1] * r[1] + r[2] * r[2];
+    row.rms_pct = rms_pct(r, 1.0);
+    row.scaled_pct = rms_pct(r, sum / squares);
+  }
+  // A deviation that is not a number (a linear molecule's A) goes last.
+  const auto key = [](const Conformer& row) {
+    return std::isnan(*row.rms_pct) ? std::numeric_limits<double>::infinity() : *row.rms_pct;
+  };
+  std::stable_sort(rows.begin(), rows.end(),
+                   [&](const Conformer& x, const Conformer& y) { return key(x) < key(y); });
+}
+
+}  // namespace
+
+ConformerFrame conformer_frame(const Frame& frame, std::int64_t index, int threads,
+                               WorkerPool* pool) {
+  ConformerFrame f;
+  f.index = index;
+  f.energy = frame.energy;
+  rotational_constants(frame, f.constants.data(), threads, pool);
+  if (frame.dipole) {
+    double com[3];
+    double axes[9];
+    principal_frame(frame, com, axes);
+    std::array<double, 3> along{};
+    for (int g = 0; g < 3; ++g) {
+      const double* axis = axes + 3 * g;
+      along[g] = std::fabs((*frame.dipole)[0] * axis[0] + (*frame.dipole)[1] * axis[1] +
+                           (*frame.dipole)[2] * axis[2]);
+    }
+    f.dipole = along;
+  }
+  return f;
+}
+
+std::vector<Conformer> conformer_table(std::vector<ConformerFrame> frames,
+                                       const ConformerSettings& settings) {
+  check_settings(settings);
+  if (!with_energies(frames, settings.energy_window.has_value())) {
+    for (ConformerFrame& f : frames) {
+      f.energy.reset();
+    }
+  }
+  std::vector<Conformer> rows = unique_conformers(frames, settings);
+  populate(rows, settings);
+  if (settings.match) {
+    match(rows, *settings.match);
+  }
+  return rows;
+}
+
+void ConformerRecords::add(const FrameView& frame) {
+  ConformerFrame record = conformer_frame(frame, frame.index, frame.threads, frame.pool);
+  const std::lock_guard<std::mutex> lock(mutex_);
+  frames_.push_back(std::move(record));
+}
+
+std::vector<ConformerFrame> ConformerRecords::take() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return std::exchange(frames_, {});
+}
+
+std::vector<Conformer> read_conformers(const std::string& path, FrameOptions options,
+                                       const ConformerSettings& settings) {
+  check_settings(settings);
+  options.all_frames = true;
+  options.title_energy = true;
+  options.title_dipole = true;
+  options.symbol_fields = false;
+  options.on_block = nullptr;
+  ConformerRecords records;
+  read_frames(path, options,
+              [&records](const FrameView& frame, std::FILE*) { records.add(frame); });
+  return conformer_table(records.take(), settings);
+}
+
+}  // namespace rotor
