@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "rotor/frame.h"
@@ -57,5 +58,9 @@ std::optional<long long> whole_number(const py::object& value, long long low, lo
 // The library's thread count for None (its default) or a count from 0 to
 // rotor::max_threads, 0 for one per usable CPU, as -j takes it.
 std::int32_t threads_of(const py::object& threads, std::int32_t none);
+
+// A path as open() takes it: str or os.PathLike encoded as the file system
+// encodes names, bytes as they are; ValueError for an embedded null byte.
+std::string path_of(const py::object& path);
 
 }  // namespace rotconst_python

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "python/arguments.h"
+#include "python/conformers.h"
 #include "python/errors.h"
+#include "rotor/conformers.h"
 #include "rotor/distortion.h"
 #include "rotor/elements.h"
 #include "rotor/error.h"
@@ -62,7 +64,6 @@ py::array_t<double> constants(const py::object& symbols, const py::object& posit
 py::array_t<double> read_file(const py::object& path, bool all_frames, const py::object& natoms,
                               const py::object& threads, const std::string& unit) {
   const rotor::Unit u = unit_of(unit);
-  const py::object name = py::module_::import("os").attr("fspath")(path);
   rotor::FrameOptions options;
   options.all_frames = all_frames;
   options.threads = threads_of(threads, rotor::threads_default);
@@ -74,14 +75,7 @@ py::array_t<double> read_file(const py::object& path, bool all_frames, const py:
     }
     options.natoms = static_cast<std::int32_t>(*n);
   }
-  // bytes stay bytes; a str is encoded as the file system encodes names.
-  const std::string file =
-      py::isinstance<py::bytes>(name)
-          ? name.cast<std::string>()
-          : py::module_::import("os").attr("fsencode")(name).cast<std::string>();
-  if (file.find('\0') != std::string::npos) {
-    throw py::value_error("embedded null byte");  // as open() says
-  }
+  const std::string file = path_of(path);
   options.interrupt = signal_check();
   std::vector<double> values;
   {
@@ -415,6 +409,17 @@ PYBIND11_MODULE(rotconst, m) {
         "The constants of the first frame, or of every frame, of an XYZ file, shape "
         "(nframes, 3), read as the program reads it (all_frames is -a, natoms NATOMS, threads "
         "-j; None is the program's default). Other Python threads run meanwhile.");
+  m.def("conformers", &conformers, "path"_a, py::kw_only(), "unit"_a = "GHz",
+        "temperature"_a = rotor::default_conformer_temperature,
+        "same_constants"_a = rotor::default_same_constants,
+        "same_energy"_a = rotor::default_same_energy, "energy_window"_a = py::none(),
+        "match"_a = py::none(),
+        "The table of --conformers for the frames of an XYZ file, as a dict of numpy arrays "
+        "keyed by its columns: frame (from 1), dE_kJmol, pop_pct (per cent), A, B, C (in unit), "
+        "kappa, mu_a, mu_b, mu_c (debye), dups, and with match (measured A, B, C in MHz) "
+        "rms_pct and scaled_pct. A value not known is NaN. Energies are read from the titles "
+        "(CREST and xtb in hartree, extended XYZ energy= in eV); temperature in K, "
+        "same_energy and energy_window in kJ/mol.");
   m.def("line", &line, "values"_a,
         "The values as the program prints them on a line, without its newline: each as %12f, "
         "one set apart by a blank when it fills its twelve columns.");

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "rotor/read_frames.h"
 #include "rotor/io/fail.h"
 #include "rotor/molecule.h"
-#include "rotor/read_frames.h"
 #include "rotor/units.h"
 
 namespace rotor {
