@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -86,17 +88,26 @@ std::vector<Conformer> conformer_table(std::vector<ConformerFrame> frames,
 
 // Gathers the records of frames worked on at once, on any threads, for the
 // table at the end. Holds a record a frame (tens of bytes) and nothing else.
+// Each thread appends to a list of its own, so that the threads of a
+// reading do not wait on each other for every frame.
 class ConformerRecords {
  public:
+  ConformerRecords();
   // The frame's record, made on the caller's thread; safe to call at once
   // from several threads.
   void add(const FrameView& frame);
-  // The records so far, which the collector then no longer holds.
+  // The records so far, which the collector then no longer holds; not
+  // while add runs.
   std::vector<ConformerFrame> take();
 
  private:
-  std::mutex mutex_;
-  std::vector<ConformerFrame> frames_;
+  std::deque<ConformerFrame>& own_list();
+
+  std::uint64_t id_;  // told apart from every other collector, as threads cache their list's
+  std::mutex mutex_;  // for lists_
+  // One for each thread that added; a deque grows by blocks, never to twice
+  // what it holds.
+  std::list<std::deque<ConformerFrame>> lists_;
 };
 
 // The table of the frames of the file at `path`, read on the threads

@@ -1,6 +1,7 @@
 #include "rotor/conformers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -216,15 +217,44 @@ std::vector<Conformer> conformer_table(std::vector<ConformerFrame> frames,
   return rows;
 }
 
+ConformerRecords::ConformerRecords() {
+  static std::atomic<std::uint64_t> collectors{0};
+  id_ = ++collectors;
+}
+
+std::deque<ConformerFrame>& ConformerRecords::own_list() {
+  // The list this thread last appended to, and whose it is.
+  thread_local std::uint64_t owner = 0;
+  thread_local std::deque<ConformerFrame>* list = nullptr;
+  if (owner != id_) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    list = &lists_.emplace_back();
+    owner = id_;
+  }
+  return *list;
+}
+
 void ConformerRecords::add(const FrameView& frame) {
-  ConformerFrame record = conformer_frame(frame, frame.index, frame.threads, frame.pool);
-  const std::lock_guard<std::mutex> lock(mutex_);
-  frames_.push_back(std::move(record));
+  own_list().push_back(conformer_frame(frame, frame.index, frame.threads, frame.pool));
 }
 
 std::vector<ConformerFrame> ConformerRecords::take() {
   const std::lock_guard<std::mutex> lock(mutex_);
-  return std::exchange(frames_, {});
+  std::size_t count = 0;
+  for (const std::deque<ConformerFrame>& list : lists_) {
+    count += list.size();
+  }
+  // Each record moves over as its block is freed, so that the records are
+  // held about once, not twice, on the way.
+  std::vector<ConformerFrame> all;
+  all.reserve(count);
+  for (std::deque<ConformerFrame>& list : lists_) {
+    while (!list.empty()) {
+      all.push_back(list.front());
+      list.pop_front();
+    }
+  }
+  return all;
 }
 
 std::vector<Conformer> read_conformers(const std::string& path, FrameOptions options,
