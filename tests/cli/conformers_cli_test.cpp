@@ -72,6 +72,9 @@ TEST(ConformersCli, TheTableOfAnXtbEnsemble) {
   }
   // The first frame is the plain water of -a's own line.
   EXPECT_THAT(lines[1], HasSubstr("798.278561      438.723079      283.122687"));
+  // Standard input, and -a besides, give the same table.
+  const Outcome piped = rotconst_piped({"-a", "--conformers", "-"}, slurp(ensemble));
+  EXPECT_EQ(piped.out, run.out);
   // In MHz the same constants, a thousand times.
   const Outcome mhz = rotconst({"--conformers", "-u", "MHz", "--temperature", "298.15", ensemble});
   EXPECT_EQ(mhz.err, "") << "a temperature given is not announced";
