@@ -3,11 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rotor/rotor.h"
@@ -258,6 +260,64 @@ TEST(Conformers, EnergiesOfSomeFramesOnlyAreAnErrorNamingTheFirstWithout) {
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_FALSE(rows[0].delta_energy.has_value());
   EXPECT_FALSE(rows[0].population.has_value());
+}
+
+// The rule as it reads, over all pairs: frames in ascending energy, file
+// order on ties, each joining the first kept conformer it matches. The
+// table's window over sorted constants must find the same.
+std::vector<std::pair<std::int64_t, std::int64_t>> all_pairs_rule(
+    std::vector<rotor::ConformerFrame> frames, double rel, double kj) {
+  std::stable_sort(frames.begin(), frames.end(),
+                   [](const auto& x, const auto& y) { return *x.energy < *y.energy; });
+  std::vector<std::pair<std::int64_t, std::int64_t>> kept;  // frame from 1, duplicates
+  std::vector<rotor::ConformerFrame> kept_frames;
+  for (const rotor::ConformerFrame& f : frames) {
+    std::size_t k = 0;
+    for (; k < kept_frames.size(); ++k) {
+      bool same = std::fabs(*f.energy - *kept_frames[k].energy) * kj_per_hartree <= kj;
+      for (int g = 0; g < 3; ++g) {
+        const double x1 = f.constants[g];
+        const double x2 = kept_frames[k].constants[g];
+        same = same && std::fabs(x1 - x2) <= rel * std::max(x1, x2);
+      }
+      if (same) {
+        break;
+      }
+    }
+    if (k < kept_frames.size()) {
+      ++kept[k].second;
+    } else {
+      kept.emplace_back(f.index + 1, 0);
+      kept_frames.push_back(f);
+    }
+  }
+  return kept;
+}
+
+TEST(Conformers, TheWindowFindsWhatAllPairsFind) {
+  std::mt19937_64 rng(11);
+  // Constants on a coarse grid of steps near the tolerance, so that chains
+  // and near misses are common; energies on a grid too, with ties.
+  std::uniform_int_distribution<int> step(0, 40);
+  std::uniform_int_distribution<int> level(0, 30);
+  for (const double rel : {1e-3, 5e-3}) {
+    std::vector<rotor::ConformerFrame> frames;
+    for (int i = 0; i < 3000; ++i) {
+      const double a = 2.0 * (1.0 + 0.0007 * step(rng));
+      const double b = 1.0 * (1.0 + 0.0009 * (step(rng) % 5));
+      const double c = 0.8 * (1.0 + 0.0011 * (step(rng) % 3));
+      frames.push_back(record(i, -300.0 + 2e-5 * level(rng), {a, b, c}));
+    }
+    rotor::ConformerSettings settings;
+    settings.same_constants = rel;
+    std::vector<std::pair<std::int64_t, std::int64_t>> table;
+    for (const rotor::Conformer& row : rotor::conformer_table(frames, settings)) {
+      table.emplace_back(row.frame, row.duplicates);
+    }
+    const auto expected = all_pairs_rule(frames, rel, 0.2);
+    EXPECT_GT(expected.size(), 20u) << "the case has many conformers";
+    EXPECT_EQ(table, expected) << rel;
+  }
 }
 
 class ConformerFile : public ScratchTest {};
