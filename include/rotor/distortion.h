@@ -56,4 +56,8 @@ void set_distortion(Distortion& d, std::string_view name, double value, std::str
 // naming what is wrong.
 Distortion parse_distortion(std::string_view text);
 
+// The same, over the constants already in `d`: each pair sets its constant,
+// in the reduction `d` already has, if any.
+void apply_distortion(Distortion& d, std::string_view text);
+
 }  // namespace rotor

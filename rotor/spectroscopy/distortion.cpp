@@ -96,6 +96,11 @@ void set_distortion(Distortion& d, std::string_view name, double value, std::str
 
 Distortion parse_distortion(std::string_view text) {
   Distortion d;
+  apply_distortion(d, text);
+  return d;
+}
+
+void apply_distortion(Distortion& d, std::string_view text) {
   std::string given;
   std::string_view rest = text;
   const auto malformed = [&] {
@@ -126,7 +131,6 @@ Distortion parse_distortion(std::string_view text) {
     }
     rest = rest.substr(comma + 1);
   }
-  return d;
 }
 
 }  // namespace rotor

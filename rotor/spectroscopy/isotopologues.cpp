@@ -1,23 +1,22 @@
 // The singly substituted isotopologues of a molecule.
+#include "rotor/isotopologues.h"
+
 #include <string>
 #include <vector>
 
 #include "rotor/elements.h"
-#include "rotor/isotopologues.h"
 #include "rotor/molecule.h"
 
 namespace rotor {
 
-std::vector<Isotopologue> isotopologues(const Frame& frame) {
-  const double* masses = frame.masses.data();
-  const std::int32_t natoms = frame.natoms;
-  std::vector<Isotopologue> out(1);
-  out[0].label = "parent";
-  rotational_constants(frame, out[0].rotc);
-  std::vector<double> changed(masses, masses + natoms);
-  for (std::int32_t k = 0; k < natoms; ++k) {
-    const auto atom = static_cast<std::size_t>(k);
-    const std::optional<Nuclide> own = nuclide_of_mass(masses[k]);
+void for_each_isotopologue(const Frame& frame, const IsotopologueWork& each) {
+  each("parent", frame);
+  std::vector<double> changed(frame.masses.begin(), frame.masses.end());
+  Frame substituted = frame;
+  substituted.masses = changed;
+  for (std::size_t atom = 0; atom < changed.size(); ++atom) {
+    const double own_mass = frame.masses[atom];
+    const std::optional<Nuclide> own = nuclide_of_mass(own_mass);
     if (!own) {
       continue;
     }
@@ -25,15 +24,21 @@ std::vector<Isotopologue> isotopologues(const Frame& frame) {
       if (isotope.a == own->a) {
         continue;
       }
-      Isotopologue& s = out.emplace_back();
-      s.label = std::to_string(isotope.a) + element_symbol(isotope.z) + "@" + std::to_string(k + 1);
       changed[atom] = isotope.mass;
-      Frame substituted = frame;
-      substituted.masses = changed;
-      rotational_constants(substituted, s.rotc);
-      changed[atom] = masses[k];
+      each(std::to_string(isotope.a) + element_symbol(isotope.z) + "@" + std::to_string(atom + 1),
+           substituted);
+      changed[atom] = own_mass;
     }
   }
+}
+
+std::vector<Isotopologue> isotopologues(const Frame& frame) {
+  std::vector<Isotopologue> out;
+  for_each_isotopologue(frame, [&out](const std::string& label, const Frame& species) {
+    Isotopologue& s = out.emplace_back();
+    s.label = label;
+    rotational_constants(species, s.rotc);
+  });
   return out;
 }
 

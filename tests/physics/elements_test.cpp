@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "rotor/rotor.h"
@@ -151,6 +152,23 @@ TEST(NaturalAbundance, ComesFromTheTable) {
   EXPECT_EQ(rotor::natural_abundance(1, 3), 0.0);
   EXPECT_EQ(rotor::natural_abundance(43, 97), 0.0);
   EXPECT_EQ(rotor::natural_abundance(6, 99), 0.0);
+}
+
+// Ground-state spins, as every table of nuclear moments has them: 1H 1/2,
+// 2H 1, 12C 0, 13C 1/2, 14N 1, 16O 0, 17O 5/2, 19F 1/2, 35Cl 3/2, 37Cl 3/2,
+// 127I 5/2, 11B 3/2, 10B 3. Exact: halves are exact in a double.
+TEST(NuclearSpin, KnownGroundStates) {
+  const struct {
+    std::int32_t z, a;
+    double spin;
+  } cases[] = {{1, 1, 0.5},    {1, 2, 1.0},  {6, 12, 0.0}, {6, 13, 0.5},  {7, 14, 1.0},
+               {8, 16, 0.0},   {8, 17, 2.5}, {9, 19, 0.5}, {17, 35, 1.5}, {17, 37, 1.5},
+               {53, 127, 2.5}, {5, 11, 1.5}, {5, 10, 3.0}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(rotor::nuclear_spin(c.z, c.a), c.spin) << c.z << " " << c.a;
+  }
+  EXPECT_EQ(rotor::nuclear_spin(8, 400), -1.0);  // no such nuclide
+  EXPECT_EQ(rotor::nuclear_spin(0, 1), -1.0);
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "rotor/rotor.h"
@@ -397,79 +399,97 @@ TEST(CalcRotc, NeedsThreeCoordinatesPerAtom) {
 
 }  // namespace
 
+// Rotational constants of molecules with heavy atoms and isotopes, read from
+// XYZ text, against closed forms evaluated with independent masses.
 namespace {
 
-// Coordinates in the principal axes keep every distance, diagonalise the
-// tensor with the moments ascending, keep the handedness and follow the
-// sign rule.
-void expect_principal_frame(const std::vector<double>& masses, const std::vector<double>& xyz) {
-  const auto n = static_cast<std::int32_t>(masses.size());
-  std::vector<double> abc(xyz.size());
-  rotor::principal_coordinates(rotor::atoms_frame(masses.data(), xyz.data(), n), abc.data());
-  // Distances, to 1e-12 A: a rotation and a shift.
-  for (std::int32_t i = 0; i < n; ++i) {
-    for (std::int32_t j = 0; j < n; ++j) {
-      EXPECT_NEAR(rotor::distance(&abc[3 * i], &abc[3 * j], 3),
-                  rotor::distance(&xyz[3 * i], &xyz[3 * j], 3), 1e-12);
-    }
+// Atomic masses in u from AME2020, M. Wang et al., Chin. Phys. C 45, 030003
+// (2021), to six decimals: a relative error below 1e-7 in every constant.
+constexpr double ame_1h = 1.007825;
+constexpr double ame_2h = 2.014102;
+constexpr double ame_12c = 12.0;
+constexpr double ame_13c = 13.003355;
+constexpr double ame_35cl = 34.968853;
+constexpr double ame_37cl = 36.965903;
+constexpr double ame_79br = 78.918338;
+constexpr double ame_127i = 126.904473;
+
+constexpr double tolerance = 1e-6;  // relative, above the 1e-7 of the masses
+
+std::string number(double x) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, x);
+  return std::string(text, result.ptr);
+}
+
+struct Atom {
+  const char* symbol;
+  double x, y, z;
+};
+
+std::vector<double> constants_of(const std::vector<Atom>& atoms) {
+  std::string text = std::to_string(atoms.size()) + "\ntitle\n";
+  for (const Atom& a : atoms) {
+    text +=
+        std::string(a.symbol) + " " + number(a.x) + " " + number(a.y) + " " + number(a.z) + "\n";
   }
-  // The tensor about the origin of the new frame is diagonal, ascending,
-  // with the principal moments of the old one, to 1e-12 of the largest.
-  double com[3] = {0, 0, 0};
-  double tensor[9];
-  rotor::calc_tensor(masses.data(), abc.data(), com, tensor, n, 3);
-  double old_com[3];
-  double old_tensor[9];
-  double pmoi[3];
-  rotor::calc_com(xyz.data(), masses.data(), old_com, n, 3);
-  rotor::calc_tensor(masses.data(), xyz.data(), old_com, old_tensor, n, 3);
-  rotor::calc_pmoi(old_tensor, pmoi);
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) {
-      EXPECT_NEAR(tensor[3 * i + j], i == j ? pmoi[i] : 0.0, 1e-12 * pmoi[2]) << i << j;
-    }
-  }
-  // Right-handed: the signed volume of the first three atoms about the
-  // fourth keeps its sign.
-  if (n >= 4) {
-    const auto volume = [](const std::vector<double>& r) {
-      double u[3], v[3], w[3];
-      for (int i = 0; i < 3; ++i) {
-        u[i] = r[i] - r[9 + i];
-        v[i] = r[3 + i] - r[9 + i];
-        w[i] = r[6 + i] - r[9 + i];
-      }
-      return u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0]) +
-             u[2] * (v[0] * w[1] - v[1] * w[0]);
-    };
-    EXPECT_GT(volume(abc) * volume(xyz), 0.0);
-  }
-  // For a and b, the first atom off the axis by 1e-4 A or more is positive.
-  for (int g = 0; g < 2; ++g) {
-    for (std::int32_t k = 0; k < n; ++k) {
-      if (std::fabs(abc[3 * k + g]) >= 1e-4) {
-        EXPECT_GT(abc[3 * k + g], 0.0) << "axis " << g;
-        break;
-      }
-    }
+  std::vector<char> symbols;
+  std::vector<double> masses;
+  std::vector<double> coords;
+  rotor::parse_xyz(text, "mol.xyz", symbols, masses, coords, rotor::count_from_file, 3);
+  const auto n = static_cast<std::int32_t>(symbols.size());
+  double com[3];
+  std::vector<double> rotc(3);
+  rotor::calc_com(coords.data(), masses.data(), com, n, 3);
+  rotor::calc_rotc(masses.data(), coords.data(), com, rotc.data(), n, 3);
+  return rotc;
+}
+
+TEST(ClosedForm, DiatomicsAreKOverMuRSquared) {
+  const struct {
+    const char* a;
+    const char* b;
+    double mass_a, mass_b, bond;  // u, u, angstrom
+  } cases[] = {
+      {"H", "Cl", ame_1h, ame_35cl, 1.2746},   {"H", "37Cl", ame_1h, ame_37cl, 1.2746},
+      {"D", "Cl", ame_2h, ame_35cl, 1.2746},   {"H1", "Br2", ame_1h, ame_79br, 1.4145},
+      {"I", "Cl", ame_127i, ame_35cl, 2.3209}, {"2H", "35Cl", ame_2h, ame_35cl, 1.2746},
+  };
+  for (const auto& c : cases) {
+    const double mu = c.mass_a * c.mass_b / (c.mass_a + c.mass_b);
+    const double b = rotor::rotc_conversion / (mu * c.bond * c.bond);
+    const std::vector<double> rotc = constants_of({{c.a, 0, 0, 0}, {c.b, 0, 0, c.bond}});
+    EXPECT_TRUE(std::isinf(rotc[0])) << c.a << c.b;
+    EXPECT_NEAR(rotc[1] / b, 1.0, tolerance) << c.a << c.b;
+    EXPECT_NEAR(rotc[2] / b, 1.0, tolerance) << c.a << c.b;
   }
 }
 
-TEST(PrincipalCoordinates, WaterAndANonPlanarMolecule) {
-  // Water: a along H-H, so the hydrogens are at a = +-0.755981 exactly.
-  const std::vector<double> water = {0,         0, 0.118941,  0,        0.755981,
-                                     -0.475764, 0, -0.755981, -0.475764};
-  const std::vector<double> water_masses = {15.99491461956, 1.00782503207, 1.00782503207};
-  expect_principal_frame(water_masses, water);
-  std::vector<double> abc(9);
-  rotor::principal_coordinates(rotor::atoms_frame(water_masses.data(), water.data(), 3),
-                               abc.data());
-  EXPECT_NEAR(abc[3], 0.755981, 1e-12);
-  EXPECT_NEAR(abc[6], -0.755981, 1e-12);
-  // A chiral, non-planar molecule of five atoms in a tilted frame.
-  const std::vector<double> chiral = {0.1, 0.2,  0.3,  1.2, 0.4, -0.2, -0.6, 1.1,
-                                      0.5, -0.3, -0.9, 0.8, 0.4, -0.2, -1.3};
-  expect_principal_frame({12.0, 18.99840322, 34.96885, 78.91834, 1.00782503207}, chiral);
+// A prolate symmetric top: C and Br on the z axis, three H in a ring of radius
+// rho below C. I_A = 3 m_H rho^2 and I_B = I_C = sum m (z - z_com)^2 +
+// 3/2 m_H rho^2.
+TEST(ClosedForm, MethylBromideIsAProlateTop) {
+  const double z_br = 1.934;
+  const double z_h = -0.36;
+  const double rho = 1.03;
+  const double pi = std::acos(-1.0);
+  for (const bool labelled : {false, true}) {
+    const double m_c = labelled ? ame_13c : ame_12c;
+    const double m_total = m_c + ame_79br + 3 * ame_1h;
+    const double z_com = (ame_79br * z_br + 3 * ame_1h * z_h) / m_total;
+    const double i_a = 3 * ame_1h * rho * rho;
+    const double i_b = m_c * z_com * z_com + ame_79br * (z_br - z_com) * (z_br - z_com) +
+                       3 * ame_1h * (z_h - z_com) * (z_h - z_com) + 1.5 * ame_1h * rho * rho;
+    std::vector<Atom> atoms = {{labelled ? "13C" : "C", 0, 0, 0},
+                               {labelled ? "79Br" : "Br", 0, 0, z_br}};
+    for (int k = 0; k < 3; ++k) {
+      atoms.push_back({"H", rho * std::cos(2 * pi * k / 3), rho * std::sin(2 * pi * k / 3), z_h});
+    }
+    const std::vector<double> rotc = constants_of(atoms);
+    EXPECT_NEAR(rotc[0] / (rotor::rotc_conversion / i_a), 1.0, tolerance) << labelled;
+    EXPECT_NEAR(rotc[1] / (rotor::rotc_conversion / i_b), 1.0, tolerance) << labelled;
+    EXPECT_NEAR(rotc[2] / (rotor::rotc_conversion / i_b), 1.0, tolerance) << labelled;
+  }
 }
 
 }  // namespace

@@ -3,20 +3,29 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <iterator>
 #include <limits>
+#include <mutex>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "blocks.h"
 #include "rotor/elements.h"
 #include "rotor/error.h"
 #include "rotor/inertia.h"
 #include "rotor/molecule.h"
+#include "rotor/read_frames.h"
 #include "rotor/worker_pool.h"
 
 namespace {
 
+using test_blocks::bits;
+using test_blocks::BlockedSumsRead;
+using test_blocks::random_frames;
+using test_blocks::sizes;
 using ::testing::HasSubstr;
 
 constexpr double inf = std::numeric_limits<double>::infinity();
@@ -117,6 +126,57 @@ TEST(RotationalConstants, TheProgramsSumsOnAnyThreadsOrPool) {
         EXPECT_EQ(rotc[k], expected[k]) << threads << " threads, lent pool " << (lent != nullptr);
       }
     }
+  }
+}
+
+// Frames that only their constants are wanted of are summed as they are
+// parsed, on the reader's threads, and not held: the constants are the
+// bits of rotational_constants on the whole arrays, read on one thread.
+TEST_F(BlockedSumsRead, SummedAsParsedGivesTheBitsOfTheArrays) {
+  const std::string path = write("summed.xyz", random_frames(11, 1e5));
+  rotor::FrameOptions one;
+  one.all_frames = true;
+  one.threads = 1;
+  std::vector<std::uint64_t> arrays;
+  rotor::read_frames(
+      path, one,
+      [&](const rotor::FrameView& f, std::FILE*) {
+        ASSERT_TRUE(f.held());
+        double rotc[3];
+        rotor::rotational_constants(f, rotc, 1);
+        const std::vector<std::uint64_t> b = bits(rotc, 3);
+        arrays.insert(arrays.end(), b.begin(), b.end());
+      },
+      stdout);
+  for (const std::int32_t threads : {1, 2, 7, 16}) {
+    rotor::FrameOptions options;
+    options.all_frames = true;
+    options.threads = threads;
+    options.chunk_bytes = 64 << 10;  // every frame larger than a window
+    rotor::BlockedConstants blocked;
+    options.on_block = [&](std::size_t b, const rotor::Frame& atoms) { blocked.add(b, atoms); };
+    std::vector<std::vector<std::uint64_t>> frames(std::size(sizes));
+    std::mutex mutex;
+    rotor::read_frames(
+        path, options,
+        [&](const rotor::FrameView& f, std::FILE*) {
+          // Only frames of more than one block come in blocks.
+          EXPECT_EQ(!f.held(), f.natoms > rotor::sum_block_atoms) << f.natoms << " on " << threads;
+          double rotc[3];
+          if (f.held()) {
+            rotor::rotational_constants(f, rotc, 1);
+          } else {
+            blocked.take(rotc);
+          }
+          const std::lock_guard lock(mutex);
+          frames[static_cast<std::size_t>(f.index)] = bits(rotc, 3);
+        },
+        stdout);
+    std::vector<std::uint64_t> all;
+    for (const auto& f : frames) {
+      all.insert(all.end(), f.begin(), f.end());
+    }
+    EXPECT_EQ(all, arrays) << threads << " threads";
   }
 }
 

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <random>
 #include <utility>
 
 #include "molecules.h"
 #include "rotor/error.h"
+#include "shaken.h"
 
 namespace {
 
@@ -153,6 +155,40 @@ TEST(Symmetry, RotationsMapAtomsOntoTheirImages) {
           rx += r.matrix[3 * i + l] * x[3 * k + static_cast<std::size_t>(l)];
         }
         EXPECT_NEAR(rx, x[3 * j + static_cast<std::size_t>(i)], 1e-6);  // exact geometry
+      }
+    }
+  }
+}
+
+// The mean of the images is exactly symmetric: every rotation of the group
+// takes each atom onto its image to rounding (1e-12 angstrom), for groups
+// whose rotations were found from atoms (the C2s across benzene) too.
+TEST(SymmetrizedSpectrum, TheMeanOfTheImagesIsSymmetric) {
+  std::mt19937_64 rng(7);
+  for (const Molecule& m : {water(), ethylene(), methyl("CH3F", "F"), benzene(), ocs()}) {
+    const Molecule copy = symmetrized(shaken(m, 0.003, rng));
+    const rotor::MoleculeSymmetry s = rotor::find_symmetry(copy.frame());
+    const rotor::MoleculeSymmetry given = rotor::find_symmetry(m.frame());
+    ASSERT_EQ(s.symmetry_number(), given.symmetry_number()) << m.name;
+    for (const rotor::SymmetryRotation& r : s.rotations) {
+      for (std::size_t k = 0; k < copy.masses.size(); ++k) {
+        const double* x = &copy.coords[3 * k];
+        const double* y = &copy.coords[3 * static_cast<std::size_t>(r.image[k])];
+        // copy is in its own principal axes already, up to their signs.
+        double p[3];
+        double q[3];
+        for (int g = 0; g < 3; ++g) {
+          p[g] = q[g] = 0;
+          for (int i = 0; i < 3; ++i) {
+            p[g] += (x[i] - s.com[i]) * s.axes[3 * g + i];
+            q[g] += (y[i] - s.com[i]) * s.axes[3 * g + i];
+          }
+        }
+        for (int i = 0; i < 3; ++i) {
+          const double rx =
+              r.matrix[3 * i] * p[0] + r.matrix[3 * i + 1] * p[1] + r.matrix[3 * i + 2] * p[2];
+          EXPECT_NEAR(rx, q[i], 1e-12) << m.name;
+        }
       }
     }
   }

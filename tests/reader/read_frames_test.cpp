@@ -5,146 +5,25 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "rotor/rotor.h"
-#include "scratch_dir.h"
+#include "parallel_read.h"
+#include "rotor/error.h"
+#include "rotor/read_frames.h"
+#include "rotor/xyz.h"
 
 namespace {
 
-using ::testing::StartsWith;
-
-// Windows of a few kilobytes, so that small files are split many times and
-// lines and frames straddle every kind of boundary.
-constexpr std::size_t small_chunk = 4096;
-
-// One frame of `natoms` random atoms of mixed elements and isotopes.
-std::string random_frame(std::mt19937_64& rng, int natoms, bool wrong_count = false,
-                         const std::string& title = "frame") {
-  static const char* const symbols[] = {"H", "C", "N", "O", "Cl", "13C", "D", "Br1", "S"};
-  std::string text = (wrong_count ? "junk" : std::to_string(natoms)) + "\n" + title + "\n";
-  std::uniform_real_distribution<double> coordinate(-3.0, 3.0);
-  for (int k = 0; k < natoms; ++k) {
-    char line[120];
-    std::snprintf(line, sizeof line, "%s %.8f %.7f %.9f\n", symbols[rng() % 9], coordinate(rng),
-                  coordinate(rng), coordinate(rng));
-    text += line;
-  }
-  return text;
-}
-
-struct Result {
-  std::string text;                 // what the work wrote, in file order
-  std::string error;                // the message thrown, if any
-  std::vector<std::uint64_t> bits;  // centre and tensor of each frame
-};
-
-// Reads `path` on `threads` threads; the work writes each frame's index,
-// atom count and every coordinate, and keeps the bits of its sums.
-Result read_all(const std::string& path, std::int32_t threads, bool all_frames,
-                std::int32_t natoms = rotor::count_from_file) {
-  Result r;
-  rotor::FrameOptions options;
-  options.threads = threads;
-  options.all_frames = all_frames;
-  options.natoms = natoms;
-  options.chunk_bytes = small_chunk;
-  char* buffer = nullptr;
-  std::size_t size = 0;
-  std::FILE* sink = open_memstream(&buffer, &size);
-  std::vector<std::vector<std::uint64_t>> bits_of_frames;
-  std::mutex bits_mutex;
-  try {
-    rotor::read_frames(
-        path, options,
-        [&](const rotor::FrameView& f, std::FILE* out) {
-          std::fprintf(out, "%lld %d", static_cast<long long>(f.index), f.natoms);
-          for (std::int32_t k = 0; k < f.natoms; ++k) {
-            std::fprintf(out, " %d:%a", f.elements[static_cast<std::size_t>(k)],
-                         f.masses[static_cast<std::size_t>(k)]);
-            for (std::size_t j = 0; j < 3; ++j) {
-              std::fprintf(out, ",%a", f.positions[3 * static_cast<std::size_t>(k) + j]);
-            }
-          }
-          double com[3];
-          double tensor[9];
-          rotor::calc_com(f.positions.data(), f.masses.data(), com, f.natoms, 3);
-          rotor::calc_tensor(f.masses.data(), f.positions.data(), com, tensor, f.natoms, 3);
-          std::vector<std::uint64_t> bits;
-          for (const double x : com) {
-            bits.push_back(std::bit_cast<std::uint64_t>(x));
-          }
-          for (const double x : tensor) {
-            bits.push_back(std::bit_cast<std::uint64_t>(x));
-          }
-          std::fputc('\n', out);
-          const std::lock_guard lock(bits_mutex);
-          if (bits_of_frames.size() <= static_cast<std::size_t>(f.index)) {
-            bits_of_frames.resize(static_cast<std::size_t>(f.index) + 1);
-          }
-          bits_of_frames[static_cast<std::size_t>(f.index)] = bits;
-        },
-        sink);
-  } catch (const rotor::Error& e) {
-    r.error = e.what();
-  }
-  std::fclose(sink);
-  r.text.assign(buffer, size);
-  std::free(buffer);
-  for (const auto& b : bits_of_frames) {
-    r.bits.insert(r.bits.end(), b.begin(), b.end());
-  }
-  return r;
-}
-
-void expect_same(const Result& a, const Result& b, const std::string& what) {
-  EXPECT_EQ(a.error, b.error) << what;
-  EXPECT_EQ(a.text, b.text) << what;
-  // After an error, other threads may have worked on later frames, whose
-  // text is dropped; their sums are compared only without one.
-  if (a.error.empty()) {
-    EXPECT_EQ(a.bits, b.bits) << what;
-  }
-}
-
-class ParallelRead : public ScratchTest {};
-
-TEST_F(ParallelRead, OneLargeFrameHasTheBitsOfOneThread) {
-  std::mt19937_64 rng(5);
-  const std::string path = write("large.xyz", random_frame(rng, 20000));
-  const Result one = read_all(path, 1, false);
-  ASSERT_EQ(one.error, "");
-  ASSERT_EQ(one.bits.size(), 12u);
-  for (const std::int32_t threads : {2, 7}) {
-    expect_same(read_all(path, threads, false), one, std::to_string(threads) + " threads");
-  }
-  // A given count smaller than the file's reads only that many atoms.
-  const Result first = read_all(path, 1, false, 777);
-  EXPECT_THAT(first.text, StartsWith("0 777 "));
-  expect_same(read_all(path, 7, false, 777), first, "777 atoms on 7 threads");
-}
-
-TEST_F(ParallelRead, ALargeFrameOfTheShortestLines) {
-  // Eight bytes a line: every lane of the sixteen-byte newline count is hit
-  // as often as it can be, and windows hold the most lines they can.
-  std::string text = "30000\nshort\n";
-  for (int k = 0; k < 30000; ++k) {
-    text += k % 3 == 0 ? "H 0 0 1\n" : k % 3 == 1 ? "C 1 0 0\n" : "O 0 1 0\n";
-  }
-  const std::string path = write("short.xyz", text);
-  const Result one = read_all(path, 1, false);
-  ASSERT_EQ(one.error, "");
-  EXPECT_THAT(one.text, StartsWith("0 30000 "));
-  for (const std::int32_t threads : {3, 8}) {
-    expect_same(read_all(path, threads, false), one, std::to_string(threads) + " threads");
-  }
-}
+using test_reader::expect_same;
+using test_reader::ParallelRead;
+using test_reader::random_frame;
+using test_reader::read_all;
+using test_reader::Result;
+using test_reader::small_chunk;
 
 // Ensembles that the threads split into chunks: each thread count gives
 // the text and the bits one thread gives.
@@ -329,10 +208,6 @@ TEST_F(ParallelRead, AFileThatShrinksIsAnError) {
   std::fclose(sink);
 }
 
-}  // namespace
-
-namespace {
-
 // Each frame's index, energy and dipole, as their bits, in file order; or
 // the message thrown.
 std::pair<std::string, std::string> title_values(const std::string& path, std::int32_t threads) {
@@ -369,8 +244,6 @@ std::pair<std::string, std::string> title_values(const std::string& path, std::i
   return {text, error};
 }
 
-}  // namespace
-
 // Energies and dipoles of the titles, read on all threads, small frames and
 // one larger than a window alike: the bits and the messages of one thread.
 TEST_F(ParallelRead, TitleEnergiesAndDipolesAsOneThreadReadsThem) {
@@ -399,9 +272,11 @@ TEST_F(ParallelRead, TitleEnergiesAndDipolesAsOneThreadReadsThem) {
     }
     const std::string bad_path = write("bad_energy.xyz", broken);
     const auto serial = title_values(bad_path, 1);
-    ASSERT_THAT(serial.second, StartsWith(bad_path + ":"));
+    ASSERT_THAT(serial.second, ::testing::StartsWith(bad_path + ":"));
     for (const std::int32_t threads : {2, 7}) {
       EXPECT_EQ(title_values(bad_path, threads), serial) << threads << " threads";
     }
   }
 }
+
+}  // namespace

@@ -1,185 +1,22 @@
-// The rigid-rotor spectrum against closed forms, sum rules and selection
-// rules: levels, line strengths, the partition function.
-#include <gmock/gmock.h>
+// The rigid-rotor spectrum against closed forms and selection rules.
+#include "rotor/spectrum.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <random>
-#include <string>
+#include <cstdint>
+#include <cstdlib>
 #include <vector>
 
-#include "rotor/rotor.h"
-#include "rotor/spectrum.h"
+#include "rotor/catalog.h"
+#include "rotor/partition.h"
+#include "rotor/worker_pool.h"
+#include "water_constants.h"
 
 namespace {
 
-// Water's constants (MHz), from the geometry of examples/water.xyz.
-const double water[3] = {798278.561299, 438723.079254, 283122.687177};
-
-double level_energy(const double* abc, std::int32_t j, std::int32_t ka, std::int32_t kc) {
-  const rotor::LevelsOfJ levels = rotor::rotor_levels(abc, j, false);
-  for (std::int32_t i = 0; i < 2 * j + 1; ++i) {
-    const rotor::RotorLevel l = rotor::level_label(j, i);
-    if (l.ka == ka && l.kc == kc) {
-      return levels.energy[static_cast<std::size_t>(i)];
-    }
-  }
-  ADD_FAILURE() << "no level " << j << "_" << ka << kc;
-  return NAN;
-}
-
-TEST(RotorLevels, ClosedFormsUpToJ3) {
-  // Townes and Schawlow, Microwave Spectroscopy (1955), ch. 4; within
-  // 1e-12 relative, the rounding of a few operations on 1e6 MHz.
-  const double a = water[0], b = water[1], c = water[2];
-  const double r2 = std::sqrt((b - c) * (b - c) + (a - c) * (a - b));
-  const double r303 = std::sqrt(4 * (b - c) * (b - c) + (a - b) * (a - c));
-  const double r312 = std::sqrt(4 * (a - b) * (a - b) + (a - c) * (b - c));
-  const double r313 = std::sqrt(4 * (a - c) * (a - c) - (a - b) * (b - c));
-  const struct {
-    std::int32_t j, ka, kc;
-    double energy;
-  } cases[] = {
-      {0, 0, 0, 0.0},
-      {1, 0, 1, b + c},
-      {1, 1, 1, a + c},
-      {1, 1, 0, a + b},
-      {2, 0, 2, 2 * (a + b + c) - 2 * r2},
-      {2, 1, 2, a + b + 4 * c},
-      {2, 1, 1, a + 4 * b + c},
-      {2, 2, 1, 4 * a + b + c},
-      {2, 2, 0, 2 * (a + b + c) + 2 * r2},
-      {3, 0, 3, 2 * a + 5 * b + 5 * c - 2 * r303},
-      {3, 2, 1, 2 * a + 5 * b + 5 * c + 2 * r303},
-      {3, 1, 2, 5 * a + 5 * b + 2 * c - 2 * r312},
-      {3, 3, 0, 5 * a + 5 * b + 2 * c + 2 * r312},
-      {3, 1, 3, 5 * a + 2 * b + 5 * c - 2 * r313},
-      {3, 3, 1, 5 * a + 2 * b + 5 * c + 2 * r313},
-      {3, 2, 2, 4 * (a + b + c)},
-  };
-  for (const auto& level : cases) {
-    EXPECT_NEAR(level_energy(water, level.j, level.ka, level.kc), level.energy, 1e-12 * 1e7)
-        << level.j << "_" << level.ka << level.kc;
-  }
-}
-
-TEST(RotorLevels, DegenerateKDoubletsKeepTheirLabels) {
-  // Exact symmetric tops: both members of every K doublet are degenerate to
-  // the last bit, and each must still carry its own label, whose energy is
-  // B J(J+1) + (A - B) Ka^2 (prolate) or B J(J+1) + (C - B) Kc^2 (oblate).
-  const double prolate[3] = {150000.0, 9000.0, 9000.0};
-  const double oblate[3] = {10000.0, 10000.0, 5000.0};
-  for (std::int32_t j = 0; j <= 12; ++j) {
-    for (std::int32_t i = 0; i < 2 * j + 1; ++i) {
-      const rotor::RotorLevel l = rotor::level_label(j, i);
-      const double jj = j * (j + 1.0);
-      EXPECT_NEAR(rotor::rotor_levels(prolate, j, false).energy[static_cast<std::size_t>(i)],
-                  prolate[1] * jj + (prolate[0] - prolate[1]) * l.ka * l.ka, 1e-6)
-          << "prolate " << j << "_" << l.ka << l.kc;
-      EXPECT_NEAR(rotor::rotor_levels(oblate, j, false).energy[static_cast<std::size_t>(i)],
-                  oblate[1] * jj + (oblate[2] - oblate[1]) * l.kc * l.kc, 1e-6)
-          << "oblate " << j << "_" << l.ka << l.kc;
-    }
-  }
-}
-
-// S_g between levels i of J and i2 of J2, either order of J.
-double strength(const double* abc, int g, std::int32_t j, std::int32_t i, std::int32_t j2,
-                std::int32_t i2) {
-  if (j2 < j) {
-    return strength(abc, g, j2, i2, j, i);
-  }
-  const rotor::LevelsOfJ low = rotor::rotor_levels(abc, j, true);
-  const rotor::LevelsOfJ high = rotor::rotor_levels(abc, j2, true);
-  return rotor::line_strengths(
-      low, high)[static_cast<std::size_t>(g)][static_cast<std::size_t>(i + i2 * (2 * j + 1))];
-}
-
-TEST(LineStrengths, EveryLevelSumsTo2JPlus1) {
-  // Summed over all partners (J-1, J, J+1) and for each axis, S = 2J + 1
-  // (the sum rule of the direction cosines), within 1e-10 relative.
-  const double abc[3] = {9000.0, 4100.0, 2900.0};
-  for (std::int32_t j = 0; j <= 8; ++j) {
-    const rotor::LevelsOfJ levels[3] = {rotor::rotor_levels(abc, std::max(j - 1, 0), true),
-                                        rotor::rotor_levels(abc, j, true),
-                                        rotor::rotor_levels(abc, j + 1, true)};
-    const auto below = rotor::line_strengths(levels[0], levels[1]);
-    const auto same = rotor::line_strengths(levels[1], levels[1]);
-    const auto above = rotor::line_strengths(levels[1], levels[2]);
-    const int n0 = 2 * std::max(j - 1, 0) + 1, n = 2 * j + 1, n2 = 2 * j + 3;
-    for (int g = 0; g < 3; ++g) {
-      for (int i = 0; i < n; ++i) {
-        double sum = 0.0;
-        for (int k = 0; j > 0 && k < n0; ++k) {
-          sum += below[static_cast<std::size_t>(g)][static_cast<std::size_t>(k + i * n0)];
-        }
-        for (int k = 0; k < n; ++k) {
-          sum += same[static_cast<std::size_t>(g)][static_cast<std::size_t>(i + k * n)];
-        }
-        for (int k = 0; k < n2; ++k) {
-          sum += above[static_cast<std::size_t>(g)][static_cast<std::size_t>(i + k * n)];
-        }
-        EXPECT_NEAR(sum, 2 * j + 1, 1e-10 * (2 * j + 1))
-            << "J " << j << " level " << i << " g " << g;
-      }
-    }
-  }
-}
-
-TEST(LineStrengths, AnyOrthonormalVectorsOfJ) {
-  // Vectors that mix even and odd K (two levels of J = 4 turned into each
-  // other by 0.3 rad) take the general product: the strengths of the levels
-  // left alone stay, and the two mixed ones share the same total with each
-  // upper level (S summed over an orthonormal basis of the pair is a
-  // trace). Within 1e-12 relative.
-  const double abc[3] = {9000.0, 4100.0, 2900.0};
-  const rotor::LevelsOfJ lower = rotor::rotor_levels(abc, 4, true);
-  const rotor::LevelsOfJ upper = rotor::rotor_levels(abc, 5, true);
-  rotor::LevelsOfJ mixed = lower;
-  const int n = 9, n2 = 11;
-  const double c = std::cos(0.3), s = std::sin(0.3);
-  for (int k = 0; k < n; ++k) {
-    const double v0 = lower.vectors[static_cast<std::size_t>(k)];
-    const double v1 = lower.vectors[static_cast<std::size_t>(k + n)];
-    mixed.vectors[static_cast<std::size_t>(k)] = c * v0 - s * v1;
-    mixed.vectors[static_cast<std::size_t>(k + n)] = s * v0 + c * v1;
-  }
-  const auto plain = rotor::line_strengths(lower, upper);
-  const auto turned = rotor::line_strengths(mixed, upper);
-  for (std::size_t g = 0; g < 3; ++g) {
-    for (int u = 0; u < n2; ++u) {
-      const auto at = [&](int i) { return static_cast<std::size_t>(i + u * n); };
-      const double pair = plain[g][at(0)] + plain[g][at(1)];
-      EXPECT_NEAR(turned[g][at(0)] + turned[g][at(1)], pair, 1e-12 * (1 + pair));
-      for (int i = 2; i < n; ++i) {
-        EXPECT_NEAR(turned[g][at(i)], plain[g][at(i)], 1e-12 * (1 + plain[g][at(i)]));
-      }
-    }
-  }
-}
-
-TEST(LineStrengths, SymmetricTopClosedForms) {
-  // Prolate, dipole along a: J+1 <- J at K has S = ((J+1)^2 - K^2)/(J+1);
-  // the Q line within a K doublet tends to K^2 (2J+1)/(J(J+1)) (Gordy and
-  // Cook, Microwave Molecular Spectra, 1984, ch. 7). The doublet is split
-  // by an asymmetry of 1e-6, so its Q line is that limit within 1e-6.
-  const double prolate[3] = {150000.0, 9000.0, 9000.0};
-  const double near[3] = {150000.0, 9000.009, 9000.0};
-  for (std::int32_t j = 1; j <= 6; ++j) {
-    for (std::int32_t k = 1; k <= j; ++k) {
-      // Levels J_{K, J-K+1} (tau = 2K - J - 1) and J_{K, J-K} (2K - J).
-      const std::int32_t lower = 2 * k - 1, upper = 2 * k;
-      const double s = strength(prolate, 0, j, lower, j + 1, 2 * k - 1 + 0) +
-                       strength(prolate, 0, j, lower, j + 1, 2 * k);
-      EXPECT_NEAR(s, ((j + 1.0) * (j + 1) - k * k) / (j + 1), 1e-9) << j << " " << k;
-      EXPECT_NEAR(strength(near, 0, j, lower, j, upper), k * k * (2 * j + 1.0) / (j * (j + 1.0)),
-                  1e-6)
-          << j << " " << k;
-    }
-  }
-}
+using test_spectra::water;
 
 TEST(Spectrum, EachDipoleComponentItsSelectionRule) {
   // a: dKa even, dKc odd; b: both odd; c: dKa odd, dKc even.
@@ -344,41 +181,6 @@ TEST(Spectrum, TheEndTellsWhetherLinesWereStillStrong) {
   // 399).
   EXPECT_EQ(end.jmax, rotor::catalog_j_max);
   EXPECT_EQ(end.wide_j, 41);
-}
-
-TEST(PartitionFunction, TendsToTheClassicalLimit) {
-  // Q -> sqrt(pi / (A B C)) (kT/h)^{3/2}; the first correction is of order
-  // (A + B + C) / kT, here 1e-3.
-  const double abc[3] = {3000.0, 2000.0, 1000.0};
-  for (const double t : {300.0}) {
-    const double kt = t / 1.438776877 * 29979.2458;  // MHz
-    const double classical = std::sqrt(M_PI / (abc[0] * abc[1] * abc[2])) * std::pow(kt, 1.5);
-    EXPECT_NEAR(rotor::partition_function(abc, t) / classical, 1.0, 1e-3) << t;
-  }
-  // The same bits on any number of threads.
-  const double one = rotor::partition_function(abc, 300, 1);
-  for (const int threads : {2, 7}) {
-    EXPECT_EQ(rotor::partition_function(abc, 300, threads), one) << threads;
-  }
-  // Linear: kT / B.
-  const double linear[3] = {INFINITY, 5000.0, 5000.0};
-  const double kt = 300 / 1.438776877 * 29979.2458;
-  EXPECT_NEAR(rotor::partition_function(linear, 300) / (kt / 5000.0), 1.0, 1e-3);
-}
-
-TEST(PartitionFunction, RefusesASumBeyondJ2000) {
-  // B + C = 0.4 MHz at 300 K would need J near 30,000, and with A = 1 THz
-  // the expansion in A / kT (0.16) is no good either: minutes of work.
-  const double needle[3] = {1e6, 0.2, 0.2};
-  EXPECT_THROW(rotor::partition_function(needle, 300), rotor::Error);
-  EXPECT_GT(rotor::partition_function(needle, 0.01), 1.0);
-  // With A = 1 MHz the expansion holds, and a molecule of any size has its
-  // Q: sqrt(pi / (A B C)) (kT/h)^{3/2} to the first correction, 1e-7.
-  const double huge[3] = {1.0, 0.2, 0.2};
-  const double kt = 300 / 1.438776877 * 29979.2458;  // MHz
-  EXPECT_NEAR(rotor::partition_function(huge, 300) /
-                  (std::sqrt(M_PI / (huge[0] * huge[1] * huge[2])) * std::pow(kt, 1.5)),
-              1.0, 1e-6);
 }
 
 }  // namespace

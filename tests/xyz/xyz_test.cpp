@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "geometry.h"
 #include "rotor/rotor.h"
 #include "scratch_dir.h"
 
@@ -18,20 +19,10 @@ namespace {
 
 using namespace std::string_view_literals;
 using namespace std::string_literals;
+using test_xyz::Geometry;
+using test_xyz::parse;
 using ::testing::StrEq;
 using ::testing::ThrowsMessage;
-
-struct Geometry {
-  std::vector<char> symbols;
-  std::vector<double> masses;
-  std::vector<double> coords;
-};
-
-Geometry parse(std::string_view text, std::int32_t natoms = rotor::count_from_file) {
-  Geometry g;
-  rotor::parse_xyz(text, "mol.xyz", g.symbols, g.masses, g.coords, natoms, 3);
-  return g;
-}
 
 Geometry read(const std::string& path, std::int32_t natoms = rotor::count_from_file) {
   Geometry g;
@@ -46,31 +37,6 @@ TEST(ParseXyz, ReadsSymbolsMassesAndCoordinates) {
   EXPECT_EQ(g.masses, (std::vector<double>{15.99491461956, 1.00782503207, 1.00782503207}));
   EXPECT_EQ(g.coords,
             (std::vector<double>{0, 0, 0.118941, 0, 0.755981, -0.475764, 0, -0.755981, -0.475764}));
-}
-
-TEST(ParseXyz, ExtendedXyzTitleLaysOutTheColumns) {
-  // Columns before pos are passed over by their declared counts, masses
-  // replace the symbols' masses, other keys and quoted values are passed
-  // over; a title without Properties is plain, whatever else it holds.
-  const Geometry g = parse(
-      "2\nLattice=\"10 0 0 0 10 0 0 0 10\" Properties=forces:R:3:species:S:1:q:I:1:pos:R:3:"
-      "masses:R:1 energy=-1.5 pbc=\"T T T\"\n"
-      "9 9 9 O 1 0 0 0.5 17.9991610\n"
-      "9 9 9 H1 2 0 0 -0.5 2.5\n");
-  EXPECT_EQ(std::string(g.symbols.begin(), g.symbols.end()), "OH");
-  EXPECT_EQ(g.masses, (std::vector<double>{17.9991610, 2.5}));
-  EXPECT_EQ(g.coords, (std::vector<double>{0, 0, 0.5, 0, 0, -0.5}));
-  const Geometry plain = parse("1\nwith Properties in words, Properties:x\nC 0 0 1 2.5\n");
-  EXPECT_EQ(plain.masses, (std::vector<double>{12.0}));
-  EXPECT_THAT([] { parse("1\nProperties=species:S:1:pos:R:3:pos:R:3\nC 0 0 1 2 3 4\n"); },
-              ThrowsMessage<rotor::Error>(StrEq("mol.xyz:2: Properties names pos twice, "
-                                                "'Properties=species:S:1:pos:R:3:pos:R:3'")));
-  std::string long_title = "1\n";
-  long_title.append(70000, ' ');
-  long_title += "Properties=species:S:1:pos:R:3\nC 0 0 1\n";
-  EXPECT_THAT([&] { parse(long_title); },
-              ThrowsMessage<rotor::Error>(
-                  StrEq("mol.xyz:2: title line with Properties= is longer than 64 KiB")));
 }
 
 // Each atom line below must read as a carbon at (1.5e-3, -0.25, 2).

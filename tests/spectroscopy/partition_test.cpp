@@ -1,6 +1,9 @@
-// The partition function against a sum over the levels made here, with
-// LAPACK's banded solver on the whole |J K> matrix of each J: no Wang
-// blocks, no labels, none of the library's summing.
+// The partition function against its classical limit, and against a sum
+// over the levels made here, with LAPACK's banded solver on the whole
+// |J K> matrix of each J: no Wang blocks, no labels, none of the library's
+// summing.
+#include "rotor/partition.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +11,7 @@
 #include <iterator>
 #include <vector>
 
-#include "rotor/spectrum.h"
+#include "rotor/error.h"
 #include "rotor/worker_pool.h"
 
 extern "C" void dsbev_(const char* jobz, const char* uplo, const int* n, const int* kd, double* ab,
@@ -129,6 +132,41 @@ TEST(PartitionExpansion, TheBenchMolecule) {
     EXPECT_TRUE(e.expansion) << t;
     EXPECT_NEAR(e.q / reference_q(abc, t, pool), 1.0, 1e-10) << t;
   }
+}
+
+TEST(PartitionFunction, TendsToTheClassicalLimit) {
+  // Q -> sqrt(pi / (A B C)) (kT/h)^{3/2}; the first correction is of order
+  // (A + B + C) / kT, here 1e-3.
+  const double abc[3] = {3000.0, 2000.0, 1000.0};
+  for (const double t : {300.0}) {
+    const double kt = t / 1.438776877 * 29979.2458;  // MHz
+    const double classical = std::sqrt(M_PI / (abc[0] * abc[1] * abc[2])) * std::pow(kt, 1.5);
+    EXPECT_NEAR(rotor::partition_function(abc, t) / classical, 1.0, 1e-3) << t;
+  }
+  // The same bits on any number of threads.
+  const double one = rotor::partition_function(abc, 300, 1);
+  for (const int threads : {2, 7}) {
+    EXPECT_EQ(rotor::partition_function(abc, 300, threads), one) << threads;
+  }
+  // Linear: kT / B.
+  const double linear[3] = {INFINITY, 5000.0, 5000.0};
+  const double kt = 300 / 1.438776877 * 29979.2458;
+  EXPECT_NEAR(rotor::partition_function(linear, 300) / (kt / 5000.0), 1.0, 1e-3);
+}
+
+TEST(PartitionFunction, RefusesASumBeyondJ2000) {
+  // B + C = 0.4 MHz at 300 K would need J near 30,000, and with A = 1 THz
+  // the expansion in A / kT (0.16) is no good either: minutes of work.
+  const double needle[3] = {1e6, 0.2, 0.2};
+  EXPECT_THROW(rotor::partition_function(needle, 300), rotor::Error);
+  EXPECT_GT(rotor::partition_function(needle, 0.01), 1.0);
+  // With A = 1 MHz the expansion holds, and a molecule of any size has its
+  // Q: sqrt(pi / (A B C)) (kT/h)^{3/2} to the first correction, 1e-7.
+  const double huge[3] = {1.0, 0.2, 0.2};
+  const double kt = 300 / 1.438776877 * 29979.2458;  // MHz
+  EXPECT_NEAR(rotor::partition_function(huge, 300) /
+                  (std::sqrt(M_PI / (huge[0] * huge[1] * huge[2])) * std::pow(kt, 1.5)),
+              1.0, 1e-6);
 }
 
 }  // namespace

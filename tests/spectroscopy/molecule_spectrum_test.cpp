@@ -1,7 +1,8 @@
 // A geometry a hair off its symmetry, as an optimisation without symmetry
 // leaves it, gets the symmetric molecule's list: the group found within the
 // tolerance is taken as exact.
-#include <gmock/gmock.h>
+#include "rotor/molecule_spectrum.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,11 +10,11 @@
 #include <map>
 #include <random>
 #include <tuple>
-#include <vector>
+#include <utility>
 
 #include "../physics/molecules.h"
+#include "../physics/shaken.h"
 #include "rotor/molecule.h"
-#include "rotor/molecule_spectrum.h"
 #include "rotor/spectrum.h"
 #include "rotor/symmetry.h"
 #include "rotor/units.h"
@@ -45,44 +46,6 @@ std::map<Key, rotor::SpectralLine> spectrum_of(const Molecule& m) {
     const auto [p, q] = std::minmax(x, y);
     out[std::tuple_cat(p, q)] = l;
   }
-  return out;
-}
-
-// A copy turned at random and each atom moved at random by up to `size`.
-Molecule shaken(const Molecule& m, double size, std::mt19937_64& rng) {
-  std::normal_distribution<double> normal;
-  std::uniform_real_distribution<double> unit(0.0, 1.0);
-  // A random rotation from a random unit quaternion.
-  double q[4] = {normal(rng), normal(rng), normal(rng), normal(rng)};
-  const double n = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
-  for (double& c : q) {
-    c /= n;
-  }
-  const double r[9] = {1 - 2 * (q[2] * q[2] + q[3] * q[3]), 2 * (q[1] * q[2] - q[0] * q[3]),
-                       2 * (q[1] * q[3] + q[0] * q[2]),     2 * (q[1] * q[2] + q[0] * q[3]),
-                       1 - 2 * (q[1] * q[1] + q[3] * q[3]), 2 * (q[2] * q[3] - q[0] * q[1]),
-                       2 * (q[1] * q[3] - q[0] * q[2]),     2 * (q[2] * q[3] + q[0] * q[1]),
-                       1 - 2 * (q[1] * q[1] + q[2] * q[2])};
-  Molecule out = m;
-  for (std::size_t k = 0; k < m.masses.size(); ++k) {
-    double d[3] = {normal(rng), normal(rng), normal(rng)};
-    const double length = size * unit(rng) / std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    for (int i = 0; i < 3; ++i) {
-      double x = 0;
-      for (int j = 0; j < 3; ++j) {
-        x += r[3 * i + j] * m.coords[3 * k + static_cast<std::size_t>(j)];
-      }
-      out.coords[3 * k + static_cast<std::size_t>(i)] = x + length * d[i];
-    }
-  }
-  return out;
-}
-
-// The copy made exactly symmetric by the library, in its principal axes.
-Molecule symmetrized(const Molecule& m) {
-  const rotor::MoleculeSymmetry s = rotor::find_symmetry(m.frame());
-  Molecule out = m;
-  out.coords = rotor::symmetrized_coordinates(s, m.coords.data(), m.natoms());
   return out;
 }
 
@@ -138,40 +101,6 @@ TEST(SymmetrizedSpectrum, AGeometryOffItsSymmetryGetsTheSymmetricList) {
       for (const auto& [key, line] : again) {
         EXPECT_NEAR(line.frequency, lines.at(key).frequency, 1e-6) << m.name;
         EXPECT_NEAR(line.lgint, lines.at(key).lgint, 1e-9) << m.name;
-      }
-    }
-  }
-}
-
-// The mean of the images is exactly symmetric: every rotation of the group
-// takes each atom onto its image to rounding (1e-12 angstrom), for groups
-// whose rotations were found from atoms (the C2s across benzene) too.
-TEST(SymmetrizedSpectrum, TheMeanOfTheImagesIsSymmetric) {
-  std::mt19937_64 rng(7);
-  for (const Molecule& m : {water(), ethylene(), methyl("CH3F", "F"), benzene(), ocs()}) {
-    const Molecule copy = symmetrized(shaken(m, 0.003, rng));
-    const rotor::MoleculeSymmetry s = rotor::find_symmetry(copy.frame());
-    const rotor::MoleculeSymmetry given = rotor::find_symmetry(m.frame());
-    ASSERT_EQ(s.symmetry_number(), given.symmetry_number()) << m.name;
-    for (const rotor::SymmetryRotation& r : s.rotations) {
-      for (std::size_t k = 0; k < copy.masses.size(); ++k) {
-        const double* x = &copy.coords[3 * k];
-        const double* y = &copy.coords[3 * static_cast<std::size_t>(r.image[k])];
-        // copy is in its own principal axes already, up to their signs.
-        double p[3];
-        double q[3];
-        for (int g = 0; g < 3; ++g) {
-          p[g] = q[g] = 0;
-          for (int i = 0; i < 3; ++i) {
-            p[g] += (x[i] - s.com[i]) * s.axes[3 * g + i];
-            q[g] += (y[i] - s.com[i]) * s.axes[3 * g + i];
-          }
-        }
-        for (int i = 0; i < 3; ++i) {
-          const double rx =
-              r.matrix[3 * i] * p[0] + r.matrix[3 * i + 1] * p[1] + r.matrix[3 * i + 2] * p[2];
-          EXPECT_NEAR(rx, q[i], 1e-12) << m.name;
-        }
       }
     }
   }
