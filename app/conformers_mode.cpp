@@ -119,6 +119,9 @@ int run_conformers(const Options& options) {
   frames.pool = &pool;
   frames.title_energy = true;
   frames.title_dipole = true;
+  // A quantum-chemistry output gives its energy and dipole itself.
+  frames.format = options.format;
+  frames.file_masses = options.qc_masses;
   // Each frame leaves a record of a few numbers, made on the thread that
   // parsed it; nothing is written until every frame is read.
   read_input(options, frames, [&records](const Frame& f, std::FILE*) { records.add(f); });

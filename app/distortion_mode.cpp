@@ -1,12 +1,14 @@
 #include "app/distortion_mode.h"
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/options.h"
 #include "rotor/error.h"
 #include "rotor/isotopologues.h"
+#include "rotor/paired_hessian.h"
 #include "rotor/quartic_constants.h"
 
 namespace app {
@@ -67,7 +69,36 @@ void say(const rotor::QuarticConstants& q) {
   }
 }
 
+// The layout of the file at `path`, by its first bytes.
+rotor::QcFormat format_of(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  char head[4096];
+  in.read(head, sizeof head);
+  return rotor::detect_format(std::string_view(head, static_cast<std::size_t>(in.gcount())));
+}
+
 }  // namespace
+
+HessianFile::HessianFile(const std::string& path) : path_(path) {
+  if (path.empty()) {
+    return;
+  }
+  const rotor::QcFormat format = format_of(path);
+  if (format == rotor::QcFormat::xyz) {
+    throw rotor::Error(rotor::escape(path) + ": it holds no Hessian that rotconst reads");
+  }
+  rotor::read_qc_output(path, format, false, [this](const rotor::QcFrame& f) { source_ = f; });
+}
+
+Frame HessianFile::paired(const Frame& f, std::vector<double>& storage) const {
+  if (!source_) {
+    return f;
+  }
+  storage = rotor::paired_hessian(f, *source_, path_);
+  Frame out = f;
+  out.hessian = storage;
+  return out;
+}
 
 void print_distortion_constants(const Frame& f, bool isotopologues, std::string_view name,
                                 std::FILE* out) {

@@ -7,11 +7,28 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/geometry.h"
 #include "rotor/distortion.h"
+#include "rotor/qc_output.h"
 
 namespace app {
+
+// The Hessian of --hessian's file, read once before FILE and paired with
+// each of FILE's frames.
+class HessianFile {
+ public:
+  // `path` "" for none: each frame keeps its own.
+  explicit HessianFile(const std::string& path);
+  // The frame with a Hessian: the file's, turned onto the frame and held in
+  // `storage`, or, without a file, the frame's own.
+  Frame paired(const Frame& f, std::vector<double>& storage) const;
+
+ private:
+  std::string path_;
+  std::optional<rotor::QcFrame> source_;
+};
 
 // --distortion-constants: the harmonic wavenumbers, then a line for each
 // reduction in --distortion's own syntax, in kHz; with `isotopologues`,

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "rotor/elements.h"
 #include "rotor/inertia.h"
 #include "rotor/isotopologues.h"
 #include "rotor/print.h"
@@ -65,12 +66,19 @@ void print_report(const Frame& g, std::FILE* out) {
 void print_axes(const Frame& g, std::FILE* out) {
   std::vector<double> abc(3 * static_cast<std::size_t>(g.natoms));
   rotor::principal_coordinates(g, abc.data());
+  // As the file writes each atom, or, where it names them by number, as
+  // the element's symbol.
+  std::vector<std::string> labels(g.fields.begin(), g.fields.end());
+  for (std::size_t k = labels.size(); k < g.elements.size(); ++k) {
+    labels.emplace_back(rotor::element_symbol(g.elements[k]));
+  }
   std::size_t width = 0;
-  for (std::int32_t k = 0; k < g.natoms; ++k) {
-    width = std::max(width, g.fields[k].size());
+  for (const std::string& label : labels) {
+    width = std::max(width, label.size());
   }
   for (std::int32_t k = 0; k < g.natoms; ++k) {
-    rotor::print_labelled_array(g.fields[k], static_cast<std::int32_t>(width),
+    rotor::print_labelled_array(labels[static_cast<std::size_t>(k)],
+                                static_cast<std::int32_t>(width),
                                 abc.data() + 3 * static_cast<std::size_t>(k), 3, out);
     std::fputc('\n', out);
   }

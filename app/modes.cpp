@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/conformers_mode.h"
+#include "app/distortion_mode.h"
 #include "app/frame_printers.h"
 #include "app/geometry.h"
 #include "app/kraitchman.h"
@@ -27,6 +28,11 @@ namespace {
 // Standard input is named so in messages.
 constexpr const char* stdin_name = "<stdin>";
 
+// FILE as messages name it.
+const char* input_name(const Options& options) {
+  return options.file == "-" ? stdin_name : options.file.c_str();
+}
+
 void print_constants(const Frame& f, rotor::BlockedConstants& blocked, rotor::Unit unit,
                      std::FILE* out) {
   double rotc[3];
@@ -37,17 +43,29 @@ void print_constants(const Frame& f, rotor::BlockedConstants& blocked, rotor::Un
 }
 
 // The list of the frame, printed, and SPCAT's files for it; SPCAT's check
-// of the weights, which needs no line, comes before the first.
-SpectrumResult spectrum_of_frame(const Frame& f, const Options& options, rotor::WorkerPool& pool,
-                                 std::FILE* out) {
-  // The partition function takes every CPU unless -j says otherwise.
+// The settings of the list and of Q: they take every CPU unless -j says
+// otherwise.
+rotor::SpectrumOptions spectrum_settings(const Options& options, rotor::WorkerPool& pool) {
   rotor::SpectrumOptions settings = options.spectrum;
   settings.threads = rotor::thread_count(options.threads, rotor::threads_all);
   settings.pool = &pool;
+  return settings;
+}
+
+// of the weights, which needs no line, comes before the first.
+SpectrumResult spectrum_of_frame(const Frame& f, const Options& options, const HessianFile& hessian,
+                                 rotor::WorkerPool& pool, std::FILE* out) {
+  rotor::SpectrumOptions settings = spectrum_settings(options, pool);
+  if (options.distortion_auto) {
+    std::vector<double> storage;
+    settings.distortion =
+        auto_distortion(hessian.paired(f, storage), options.reduction.value_or(rotor::Reduction::a),
+                        options.distortion_typed, input_name(options));
+  }
   SpectrumResult spectrum = print_spectrum(f, settings, options.geometry, options.range_given,
                                            !options.spcat.empty(), out);
   if (!options.spcat.empty()) {
-    const char* input = options.file == "-" ? stdin_name : options.file.c_str();
+    const char* input = input_name(options);
     write_spcat_files(options.spcat, rotor::spcat_texts(spectrum.spectrum, spectrum.lines, input));
   }
   return spectrum;
@@ -58,7 +76,7 @@ void draw_picture(const Options& options, const SpectrumResult& result) {
   const rotor::SpectrumOptions& s = options.spectrum;
   const rotor::MoleculeSpectrum& spectrum = result.spectrum;
   Picture picture;
-  picture.name = options.file == "-" ? stdin_name : options.file;
+  picture.name = input_name(options);
   char settings[256];
   const char* source = spectrum.from_input                                  ? " (the file's)"
                        : spectrum.source == rotor::DipoleSource::input_axes ? " (from --dipole-xyz)"
@@ -107,6 +125,89 @@ int flush_stdout() {
   return 0;
 }
 
+namespace {
+
+// What the options ask for, for one frame, and what the frames share: the
+// pool, the sums of a large frame that the reader hands over as it reads
+// it, the Hessian of --hessian, the list for the picture.
+struct FrameModes {
+  explicit FrameModes(const Options& given) : options(given), hessian(given.hessian_file) {}
+
+  const Options& options;
+  // Every thread of the run is one of this pool's, started when first
+  // needed: the reader's, the sums' of a large frame, the spectrum's.
+  rotor::WorkerPool pool;
+  rotor::BlockedConstants blocked;
+  HessianFile hessian;
+  SpectrumResult spectrum;
+
+  // With several threads, frames are worked on at once, each writing to a
+  // stream of its thread's.
+  void operator()(const Frame& f, std::FILE* out) {
+    switch (options.mode) {
+      case Options::Mode::constants:
+        print_constants(f, blocked, options.unit, out);
+        break;
+      case Options::Mode::isotopologues:
+        print_isotopologues(f, options.unit, out);
+        break;
+      case Options::Mode::report:
+        if (f.index > 0) {
+          std::fputc('\n', out);  // a blank line between the blocks of frames
+        }
+        print_report(f, out);
+        break;
+      case Options::Mode::spectrum:
+        spectrum = spectrum_of_frame(f, options, hessian, pool, out);
+        break;
+      case Options::Mode::partition:
+        print_partition(f, spectrum_settings(options, pool), options.geometry,
+                        options.temperature_given, out);
+        break;
+      case Options::Mode::kraitchman:
+        print_kraitchman(f, options.constants_file, options.unit, out);
+        break;
+      case Options::Mode::axes:
+        if (f.index > 0) {
+          std::fputc('\n', out);
+        }
+        print_axes(f, out);
+        break;
+      case Options::Mode::distortion_constants: {
+        std::vector<double> storage;
+        print_distortion_constants(hessian.paired(f, storage), options.isotopologues_too,
+                                   input_name(options), out);
+        break;
+      }
+      case Options::Mode::conformers:
+        break;  // run_conformers's
+    }
+  }
+};
+
+// How the frames of FILE are read for the mode.
+rotor::FrameOptions frame_options(const Options& options, FrameModes& modes) {
+  rotor::FrameOptions frames;
+  frames.natoms = options.natoms;
+  frames.ndim = ndim;
+  frames.all_frames = options.all_frames;
+  frames.threads = options.threads;
+  frames.pool = &modes.pool;
+  frames.symbol_fields = options.mode == Options::Mode::axes;
+  if (options.mode == Options::Mode::constants) {
+    frames.on_block = [&modes](std::size_t block, const rotor::Frame& atoms) {
+      modes.blocked.add(block, atoms);
+    };
+  }
+  frames.format = options.format;
+  frames.file_masses = options.qc_masses;
+  frames.title_dipole = options.mode == Options::Mode::spectrum &&
+                        options.geometry.dipole == rotor::DipoleSource::symmetry;
+  return frames;
+}
+
+}  // namespace
+
 void read_input(const Options& options, rotor::FrameOptions frames, const rotor::FrameWork& work) {
   if (options.file == "-") {
     // Standard input is most often a pipe: by default one thread, even
@@ -124,67 +225,10 @@ int run_constants(const Options& options) {
   if (options.mode == Options::Mode::conformers) {
     return run_conformers(options);
   }
-  // Every thread of the run is one of this pool's, started when first
-  // needed: the reader's, the sums' of a large frame, the spectrum's.
-  rotor::WorkerPool pool;
-  SpectrumResult spectrum;
-  // The sums of a large frame that the reader hands over as it reads it.
-  rotor::BlockedConstants blocked;
-  // What the options ask for, for one frame; with several threads, frames
-  // are worked on at once, each writing to a stream of its thread's.
-  const rotor::FrameWork work = [&options, &spectrum, &pool, &blocked](const Frame& f,
-                                                                       std::FILE* out) {
-    switch (options.mode) {
-      case Options::Mode::constants:
-        print_constants(f, blocked, options.unit, out);
-        break;
-      case Options::Mode::isotopologues:
-        print_isotopologues(f, options.unit, out);
-        break;
-      case Options::Mode::report:
-        if (f.index > 0) {
-          std::fputc('\n', out);  // a blank line between the blocks of frames
-        }
-        print_report(f, out);
-        break;
-      case Options::Mode::spectrum:
-        spectrum = spectrum_of_frame(f, options, pool, out);
-        break;
-      case Options::Mode::partition: {
-        rotor::SpectrumOptions settings = options.spectrum;
-        settings.threads = rotor::thread_count(options.threads, rotor::threads_all);
-        settings.pool = &pool;
-        print_partition(f, settings, options.geometry, options.temperature_given, out);
-        break;
-      }
-      case Options::Mode::kraitchman:
-        print_kraitchman(f, options.constants_file, options.unit, out);
-        break;
-      case Options::Mode::axes:
-        if (f.index > 0) {
-          std::fputc('\n', out);
-        }
-        print_axes(f, out);
-        break;
-      case Options::Mode::conformers:
-        break;  // run_conformers's
-    }
-  };
+  FrameModes modes(options);
+  const rotor::FrameWork work = [&modes](const Frame& f, std::FILE* out) { modes(f, out); };
   check_output_files(options);
-  rotor::FrameOptions frames;
-  frames.natoms = options.natoms;
-  frames.ndim = ndim;
-  frames.all_frames = options.all_frames;
-  frames.threads = options.threads;
-  frames.pool = &pool;
-  frames.symbol_fields = options.mode == Options::Mode::axes;
-  if (options.mode == Options::Mode::constants) {
-    frames.on_block = [&blocked](std::size_t block, const rotor::Frame& atoms) {
-      blocked.add(block, atoms);
-    };
-  }
-  frames.title_dipole = options.mode == Options::Mode::spectrum &&
-                        options.geometry.dipole == rotor::DipoleSource::symmetry;
+  const rotor::FrameOptions frames = frame_options(options, modes);
   // Lines go out as frames are done, so a long trajectory streams; a failed
   // write stops the reading.
   read_input(options, frames, work);
@@ -193,7 +237,7 @@ int run_constants(const Options& options) {
     return status;
   }
   // The picture comes after the list, which stays written if it fails.
-  draw_picture(options, spectrum);
+  draw_picture(options, modes.spectrum);
   return 0;
 }
 

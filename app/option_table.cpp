@@ -14,6 +14,8 @@
 #include "app/output_file.h"
 #include "app/spectrum_mode.h"
 #include "rotor/error.h"
+#include "rotor/paired_hessian.h"
+#include "rotor/qc_output.h"
 
 namespace app {
 namespace {
@@ -126,12 +128,51 @@ void store_symmetry_tolerance(std::string_view text, Options& options) {
   options.geometry.symmetry_tolerance = *tol;
 }
 
+// "auto", alone or before typed pairs, takes the constants of the Hessian;
+// the pairs are checked now and laid over them once they are known.
 void store_distortion(std::string_view text, Options& options) {
+  constexpr std::string_view word = "auto";
+  const bool from_hessian = text == word || text.starts_with("auto,");
+  const std::string_view typed =
+      from_hessian ? text.substr(std::min(text.size(), word.size() + 1)) : text;
   try {
-    options.spectrum.distortion = rotor::parse_distortion(text);
+    if (!from_hessian || !typed.empty()) {
+      options.spectrum.distortion = rotor::parse_distortion(typed);
+    }
   } catch (const rotor::Error& e) {
     throw UsageError{e.what()};
   }
+  options.distortion_auto = from_hessian;
+  options.distortion_typed = from_hessian ? std::string(typed) : "";
+}
+
+void store_reduction(std::string_view text, Options& options) {
+  if (text == "A" || text == "a") {
+    options.reduction = rotor::Reduction::a;
+  } else if (text == "S" || text == "s") {
+    options.reduction = rotor::Reduction::s;
+  } else {
+    fail_usage("reduction must be A or S", text);
+  }
+}
+
+void store_hessian(std::string_view text, Options& options) {
+  if (text.empty()) {
+    fail_usage("--hessian needs a file name", text);
+  }
+  options.hessian_file = std::string(text);
+}
+
+void store_format(std::string_view text, Options& options) {
+  const std::optional<rotor::QcFormat> format = rotor::parse_qc_format(text);
+  if (!format) {
+    fail_usage("format must be xyz, gaussian, fchk, orca, orca-hess or xtb-hessian", text);
+  }
+  options.format = format;
+}
+
+void store_qc_masses(std::string_view, Options& options) {
+  options.qc_masses = true;
 }
 
 void store_spcat(std::string_view text, Options& options) {
@@ -238,6 +279,7 @@ constexpr unsigned every_mode = in_mode(Mode::constants) | in_mode(Mode::isotopo
                                 in_mode(Mode::axes) | in_mode(Mode::kraitchman) |
                                 in_mode(Mode::partition);
 constexpr unsigned lists = in_mode(Mode::spectrum) | in_mode(Mode::partition);
+constexpr unsigned every_mode_but_isotopologues = every_mode & ~in_mode(Mode::isotopologues);
 
 // The exclusions, in the order of the table below.
 enum ExclusionId : unsigned {
@@ -252,6 +294,9 @@ enum ExclusionId : unsigned {
   geometry_settings,
   rigid_partition,
   spcat_spectrum,
+  distortion_constants_alone,
+  distortion_constants_others,
+  distortion_constants_frames,
   conformer_modes,
   conformer_settings,
   conformer_options,
@@ -278,13 +323,23 @@ constexpr Exclusion exclusion_table[] = {
     {in_mode(Mode::partition),
      "--distortion needs --spectrum: the partition function is the rigid rotor's"},
     {every_mode & ~in_mode(Mode::spectrum), "--spcat needs --spectrum"},
-    {every_mode | in_mode(Mode::conformers),
-     "--conformers excludes --isotopologues, --report, --spectrum, --partition, --axes and "
+    // Its -i is a list of the isotopologues' constants, not a mode.
+    {every_mode_but_isotopologues,
+     "--distortion-constants excludes --report, --spectrum, --partition, --axes and "
      "--kraitchman"},
+    {in_mode(Mode::distortion_constants),
+     "--distortion-constants excludes --report, --spectrum, --partition, --axes and "
+     "--kraitchman"},
+    {in_mode(Mode::distortion_constants),
+     "--distortion-constants works on the last geometry, not with --all-frames"},
+    {every_mode | in_mode(Mode::distortion_constants) | in_mode(Mode::conformers),
+     "--conformers excludes --isotopologues, --report, --spectrum, --partition, --axes, "
+     "--kraitchman and --distortion-constants"},
     {in_mode(Mode::conformers),
-     "--dipole, --dipole-xyz, --spin-weights, --symmetry-tolerance, --distortion, --spcat, "
-     "--jmax, --range and --plot need --spectrum, not --conformers"},
-    {every_mode, "--same-constants, --same-energy, --energy-window and --match need --conformers"},
+     "--dipole, --dipole-xyz, --spin-weights, --symmetry-tolerance, --distortion, --hessian, "
+     "--spcat, --jmax, --range and --plot need --spectrum, not --conformers"},
+    {every_mode | in_mode(Mode::distortion_constants),
+     "--same-constants, --same-energy, --energy-window and --match need --conformers"},
 };
 static_assert(std::size(exclusion_table) == conformer_options + 1);
 
@@ -304,7 +359,8 @@ constexpr OptionRow row_table[] = {
     {.name = "all-frames",
      .letter = 'a',
      .store = store_all_frames,
-     .refused_by = by(partition_frames) | by(spectrum_frames) | by(kraitchman_frames),
+     .refused_by = by(partition_frames) | by(spectrum_frames) | by(kraitchman_frames) |
+                   by(distortion_constants_frames),
      .help = "a line for every frame of FILE, in file order; lines are\n"
              "written as frames are read, so those before a bad frame stay"},
     {.name = "unit",
@@ -321,7 +377,7 @@ constexpr OptionRow row_table[] = {
     {.name = "report",
      .letter = 'r',
      .mode = Mode::report,
-     .refused_by = by(isotopologues_report) | mode_option,
+     .refused_by = by(isotopologues_report) | mode_option | by(distortion_constants_others),
      .help = "rotor type, Ray's kappa, moments, constants in every unit and\n"
              "the symmetry number, for a person; -i, -r, --axes, --spectrum,\n"
              "--partition and --kraitchman exclude each other"},
@@ -335,19 +391,19 @@ constexpr OptionRow row_table[] = {
     {.name = "version", .action = Options::Action::version, .help = "print the version"},
     {.name = "axes",
      .mode = Mode::axes,
-     .refused_by = mode_option,
+     .refused_by = mode_option | by(distortion_constants_others),
      .help = "each atom's symbol and its coordinates a b c in the principal\n"
              "axes, in angstrom (a of the smallest moment)"},
     {.name = "kraitchman",
      .metavar = "CONSTANTS",
      .store = store_constants_file,
      .mode = Mode::kraitchman,
-     .refused_by = mode_option,
+     .refused_by = mode_option | by(distortion_constants_others),
      .help = "substitution coordinates |a| |b| |c| from the constants\n"
              "in CONSTANTS (as -i writes them, in --unit), beside the geometry's"},
     {.name = "spectrum",
      .mode = Mode::spectrum,
-     .refused_by = mode_option,
+     .refused_by = mode_option | by(distortion_constants_others),
      .help = "the rigid-rotor lines of the first frame, in MHz, as lines of a\n"
              "JPL/CDMS catalog (.cat), sorted by frequency; its lines and\n"
              "partition function take every CPU, or -j N threads"},
@@ -387,7 +443,31 @@ constexpr OptionRow row_table[] = {
              "pairs (quartic in kHz, sextic in Hz): Watson's A reduction DJ DJK\n"
              "DK dJ dK HJ HJK HKJ HK hJ hJK hK, S reduction DJ DJK DK d1 d2 HJ\n"
              "HJK HKJ HK h1 h2 h3, or D H of a linear molecule; not with\n"
-             "--partition, whose Q is the rigid rotor's"},
+             "--partition, whose Q is the rigid rotor's; auto, alone or before\n"
+             "pairs (auto,DK=1234.5), takes the quartic constants of FILE's or\n"
+             "--hessian's Hessian, under the pairs typed"},
+    {.name = "reduction",
+     .metavar = "R",
+     .store = store_reduction,
+     .refused_by = geometry_setting | by(rigid_partition),
+     .needs = "distortion",
+     .help = "A (the default) or S: the reduction --distortion auto takes; a\n"
+             "prolate symmetric top, which has no A, takes S"},
+    {.name = "distortion-constants",
+     .mode = Mode::distortion_constants,
+     .refused_by = by(distortion_constants_alone) | by(conformer_modes),
+     .help = "the harmonic wavenumbers of FILE's Hessian\n"
+             "(or --hessian's), cm-1, and its quartic distortion constants, kHz,\n"
+             "a line for each reduction as --distortion takes them; with -i,\n"
+             "each isotopologue's lines too"},
+    {.name = "hessian",
+     .metavar = "HFILE",
+     .store = store_hessian,
+     .refused_by = by(conformer_settings),
+     .help = "the Hessian for FILE's geometry from HFILE: an xtb hessian,\n"
+             "an ORCA .hess, a Gaussian log or .fchk, of the same atoms; a\n"
+             "geometry of its own must be FILE's to {paired_geometry_tolerance} angstrom after a\n"
+             "rotation"},
     {.name = "spcat",
      .metavar = "BASE",
      .store = store_spcat,
@@ -397,7 +477,7 @@ constexpr OptionRow row_table[] = {
              "input for the same list"},
     {.name = "partition",
      .mode = Mode::partition,
-     .refused_by = by(six_modes) | by(conformer_modes),
+     .refused_by = by(six_modes) | by(distortion_constants_others) | by(conformer_modes),
      .help = "the partition function of the first frame, with the weights of\n"
              "--spectrum: T, Q and log10 Q at {catalog_temperatures_but_last}\n"
              "and {last_catalog_temperature} K, and at --temperature's K"},
@@ -423,6 +503,17 @@ constexpr OptionRow row_table[] = {
      .store = store_plot,
      .refused_by = list_setting,
      .help = "also draw the lines as an SVG picture in FILE"},
+    {.name = "format",
+     .metavar = "NAME",
+     .store = store_format,
+     .help = "read FILE as NAME: xyz, gaussian (a log), fchk, orca (an\n"
+             "output), orca-hess or xtb-hessian; by default told by its first\n"
+             "lines"},
+    {.name = "qc-masses",
+     .store = store_qc_masses,
+     .help = "the masses a quantum-chemistry output gives (ORCA's are\n"
+             "averages), where it gives them, for those of each element's\n"
+             "most abundant isotope"},
     {.name = "plot-scale",
      .metavar = "S",
      .store = store_plot_scale,
@@ -497,6 +588,7 @@ std::string help_value(std::string_view name) {
     std::string text;
   } values[] = {
       {"max_threads", std::to_string(rotor::max_threads)},
+      {"paired_geometry_tolerance", number(rotor::paired_geometry_tolerance)},
       {"default_dipole", number(rotor::default_dipole)},
       {"default_symmetry_tolerance", number(rotor::default_symmetry_tolerance)},
       {"default_temperature", number(rotor::default_temperature)},

@@ -141,17 +141,24 @@ std::string long_name(const OptionRow& row) {
   return std::string("--") + row.name;
 }
 
+bool given(const CommandLine& line, std::string_view name);
+
 // The third stage, first part: the mode, the first one asked for, and no
-// other. A second mode is refused where it stands on the command line.
+// other. A second mode is refused where it stands on the command line. With
+// --distortion-constants, -i asks for the isotopologues' constants too.
 void choose_mode(const CommandLine& line, Options& options) {
+  options.isotopologues_too = given(line, "distortion-constants") && given(line, "isotopologues");
+  const auto counts = [&](const OptionRow& row) {
+    return row.mode && !(options.isotopologues_too && *row.mode == Options::Mode::isotopologues);
+  };
   for (const Given& g : line.given) {
-    if (g.row->mode) {
+    if (counts(*g.row)) {
       options.mode = *g.row->mode;
       break;
     }
   }
   for (const Given& g : line.given) {
-    if (!g.row->mode || *g.row->mode == options.mode) {
+    if (!counts(*g.row) || *g.row->mode == options.mode) {
       continue;
     }
     if (const char* message = first_broken(*g.row, options.mode)) {
@@ -196,6 +203,17 @@ void check_combinations(const CommandLine& line, const Options& options) {
       }
       exclusive.push_back(row.exclusive);
     }
+  }
+}
+
+// What the options of the Hessian need of one another.
+void check_hessian_options(const Options& options) {
+  if (options.reduction && !options.distortion_auto) {
+    fail_usage("--reduction needs --distortion auto", "--reduction");
+  }
+  if (!options.hessian_file.empty() && !options.distortion_auto &&
+      options.mode != Options::Mode::distortion_constants) {
+    fail_usage("--hessian needs --distortion auto or --distortion-constants", "--hessian");
   }
 }
 
@@ -287,6 +305,7 @@ Options parse_options(int argc, char** argv) {
     return options;
   }
   check_combinations(line, options);
+  check_hessian_options(options);
   read_operands(argc, argv, line.operands, options);
   check_files(line);
   return options;
@@ -296,7 +315,8 @@ std::string usage_text() {
   std::string text =
       "usage: rotconst [OPTION]... FILE [NATOMS]\n"
       "prints the rotational constants A B C (largest first) of the XYZ geometry in FILE,\n"
-      "from its first NATOMS atoms, or from as many as its first line says; FILE - is stdin\n";
+      "from its first NATOMS atoms, or from as many as its first line says; FILE - is stdin;\n"
+      "FILE may also be a Gaussian log or .fchk, an ORCA output or .hess (see --format)\n";
   for (const OptionRow& row : option_rows()) {
     text += help_entry(help_names(row), row.help);
   }

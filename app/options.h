@@ -2,10 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "rotor/conformers.h"
+#include "rotor/distortion.h"
 #include "rotor/molecule_spectrum.h"
+#include "rotor/qc_output.h"
 #include "rotor/spectrum.h"
 #include "rotor/units.h"
 #include "rotor/worker_pool.h"
@@ -27,6 +30,7 @@ struct Options {
     axes,
     kraitchman,
     partition,
+    distortion_constants,
     conformers
   };
   Mode mode = Mode::constants;
@@ -45,7 +49,16 @@ struct Options {
   bool all_frames = false;
   rotor::Unit unit = rotor::Unit::ghz;
   std::int32_t threads = rotor::threads_default;
-  std::string file;  // "-" is standard input
+  // --distortion auto: the quartic constants of the Hessian, in the
+  // reduction --reduction names (unset: A), under those typed after it.
+  bool distortion_auto = false;
+  std::string distortion_typed;
+  std::optional<rotor::Reduction> reduction;
+  bool isotopologues_too = false;         // -i with --distortion-constants
+  std::string hessian_file;               // --hessian HFILE, or ""
+  std::optional<rotor::QcFormat> format;  // --format, or told by content
+  bool qc_masses = false;                 // the output's own masses
+  std::string file;                       // "-" is standard input
   std::int32_t natoms = rotor::count_from_file;
 };
 

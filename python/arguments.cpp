@@ -180,13 +180,12 @@ std::int32_t threads_of(const py::object& threads, std::int32_t none) {
 
 std::string path_of(const py::object& path) {
   const py::object name = py::module_::import("os").attr("fspath")(path);
-  // bytes stay bytes; a str is encoded as the file system encodes names.
   const std::string file =
       py::isinstance<py::bytes>(name)
           ? name.cast<std::string>()
           : py::module_::import("os").attr("fsencode")(name).cast<std::string>();
   if (file.find('\0') != std::string::npos) {
-    throw py::value_error("embedded null byte");  // as open() says
+    throw py::value_error("embedded null byte");
   }
   return file;
 }

@@ -8,7 +8,6 @@
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "rotor/frame.h"
@@ -42,6 +41,11 @@ struct Atoms {
 };
 Atoms atoms_of(const py::object& symbols, const py::object& positions, const py::object& masses);
 
+// A path as open() takes it (str, bytes or os.PathLike), as the file
+// system names it: bytes stay bytes, a str is encoded as os.fsencode does.
+// ValueError("embedded null byte") for a NUL, as open() says.
+std::string path_of(const py::object& path);
+
 // "GHz", "MHz" or "cm-1", in any case, as -u takes them.
 rotor::Unit unit_of(const std::string& name);
 
@@ -58,9 +62,5 @@ std::optional<long long> whole_number(const py::object& value, long long low, lo
 // The library's thread count for None (its default) or a count from 0 to
 // rotor::max_threads, 0 for one per usable CPU, as -j takes it.
 std::int32_t threads_of(const py::object& threads, std::int32_t none);
-
-// A path as open() takes it: str or os.PathLike encoded as the file system
-// encodes names, bytes as they are; ValueError for an embedded null byte.
-std::string path_of(const py::object& path);
 
 }  // namespace rotconst_python

@@ -48,4 +48,12 @@ void register_errors() {
   });
 }
 
+void warn(const std::vector<std::string>& warnings) {
+  for (const std::string& warning : warnings) {
+    if (PyErr_WarnEx(PyExc_RuntimeWarning, warning.c_str(), 1) != 0) {
+      throw pybind11::error_already_set();
+    }
+  }
+}
+
 }  // namespace rotconst_python

@@ -3,6 +3,9 @@
 
 #include <pybind11/pybind11.h>
 
+#include <string>
+#include <vector>
+
 #include "rotor/worker_pool.h"
 
 namespace rotconst_python {
@@ -17,5 +20,8 @@ void register_errors();
 // Ctrl-C, and runs its handler; the exception the handler raises
 // (KeyboardInterrupt) stops the call and reaches Python.
 rotor::Interrupt signal_check();
+
+// Each of the library's warnings as a RuntimeWarning.
+void warn(const std::vector<std::string>& warnings);
 
 }  // namespace rotconst_python

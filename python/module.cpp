@@ -14,6 +14,7 @@
 #include "python/arguments.h"
 #include "python/conformers.h"
 #include "python/errors.h"
+#include "python/qc_functions.h"
 #include "rotor/conformers.h"
 #include "rotor/distortion.h"
 #include "rotor/elements.h"
@@ -64,6 +65,7 @@ py::array_t<double> constants(const py::object& symbols, const py::object& posit
 py::array_t<double> read_file(const py::object& path, bool all_frames, const py::object& natoms,
                               const py::object& threads, const std::string& unit) {
   const rotor::Unit u = unit_of(unit);
+  const std::string file = path_of(path);
   rotor::FrameOptions options;
   options.all_frames = all_frames;
   options.threads = threads_of(threads, rotor::threads_default);
@@ -75,7 +77,6 @@ py::array_t<double> read_file(const py::object& path, bool all_frames, const py:
     }
     options.natoms = static_cast<std::int32_t>(*n);
   }
-  const std::string file = path_of(path);
   options.interrupt = signal_check();
   std::vector<double> values;
   {
@@ -168,7 +169,6 @@ struct Collector : rotor::LineSink {
   std::vector<rotor::SpectralLine> lines;
   void line(const rotor::SpectralLine& line) override { lines.push_back(line); }
 };
-void warn(const std::vector<std::string>& warnings);
 rotor::SpectrumOptions list_options(double temperature, const py::object& jmax,
                                     const py::object& range, const py::object& threads);
 
@@ -334,14 +334,6 @@ std::vector<double> spin_weights(const py::object& symbols, const py::object& po
 }
 
 // Each warning as a RuntimeWarning, as the program says them on stderr.
-void warn(const std::vector<std::string>& warnings) {
-  for (const std::string& warning : warnings) {
-    if (PyErr_WarnEx(PyExc_RuntimeWarning, warning.c_str(), 1) != 0) {
-      throw py::error_already_set();
-    }
-  }
-}
-
 py::array rows_of(const std::vector<rotor::SpectralLine>& lines) {
   py::array out(row_dtype(), std::vector<py::ssize_t>{static_cast<py::ssize_t>(lines.size())});
   auto* rows = static_cast<Row*>(out.mutable_data());
@@ -398,6 +390,7 @@ PYBIND11_MODULE(rotconst, m) {
       "rotconst program.";
   m.attr("__version__") = ROTCONST_VERSION;
   register_errors();
+  define_qc_functions(m);
   m.def("constants", &constants, "symbols"_a, "positions"_a, py::kw_only(), "masses"_a = py::none(),
         "unit"_a = "GHz",
         "Rotational constants A >= B >= C of one molecule, shape (3,), inf for a zero "

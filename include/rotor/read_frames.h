@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "rotor/frame.h"
 #include "rotor/frame_reader.h"
+#include "rotor/qc_output.h"
 #include "rotor/units.h"
 #include "rotor/worker_pool.h"
 #include "rotor/xyz.h"
@@ -63,6 +65,15 @@ struct FrameOptions {
   // is called on the frame, which then has no atoms (Frame::held() is
   // false). Not with symbol_fields.
   BlockWork on_block;
+  // The layout of the input; by default told by its first bytes
+  // (detect_format), and XYZ for input that is no regular file. An
+  // output of a quantum-chemistry program gives, with all_frames, every
+  // geometry it prints, else its last, with what goes with it (qc_output.h),
+  // on one thread.
+  std::optional<QcFormat> format;
+  // For such an output, the masses it gives itself, where it gives them,
+  // rather than those an XYZ frame gives its elements.
+  bool file_masses = false;
 };
 
 // Reads the first frame, or every frame, of the input and calls `work` on

@@ -22,6 +22,7 @@
 #include "rotor/molecule.h"
 #include "rotor/molecule_spectrum.h"
 #include "rotor/normal_modes.h"
+#include "rotor/paired_hessian.h"
 #include "rotor/print.h"
 #include "rotor/qc_output.h"
 #include "rotor/quartic_constants.h"

@@ -17,7 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "rotor/error.h"
+#include "rotor/io/fail.h"
 #include "rotor/io/line_source.h"
+#include "rotor/qc_output.h"
 #include "rotor/read_frames.h"
 #include "rotor/reader/frame_pieces.h"
 #include "rotor/reader/large_frame.h"
@@ -166,12 +169,56 @@ class ParallelFrames {
   detail::FrameArrays a_;
 };
 
+// The layout of the input at fd: the one asked for, or the one its first
+// bytes tell, where they can be read without being taken from the input.
+QcFormat input_format(int fd, bool regular, const FrameOptions& options) {
+  if (options.format) {
+    return *options.format;
+  }
+  if (!regular) {
+    return QcFormat::xyz;
+  }
+  char head[4096];
+  const off_t at = ::lseek(fd, 0, SEEK_CUR);
+  const ssize_t got = ::pread(fd, head, sizeof head, at < 0 ? 0 : at);
+  return detect_format(std::string_view(head, got > 0 ? static_cast<std::size_t>(got) : 0));
+}
+
+// The frames of an output of a quantum-chemistry program.
+void read_output_frames(int fd, const std::string& name, QcFormat format,
+                        const FrameOptions& options, const FrameWork& work, std::FILE* sink) {
+  if (format == QcFormat::xtb_hessian) {
+    throw Error(escape(name) + ": an xtb hessian file holds a Hessian and no geometry");
+  }
+  std::int64_t index = 0;
+  read_qc_output(fd, name, format, options.all_frames, [&](const QcFrame& qc) {
+    check_interrupt(options.interrupt);
+    FrameView view;
+    static_cast<Frame&>(view) = qc.frame();
+    if (options.file_masses && !qc.file_masses.empty()) {
+      view.masses = qc.file_masses;
+    }
+    if (options.natoms != count_from_file && options.natoms != view.natoms) {
+      detail::fail(name, qc.line,
+                   std::to_string(options.natoms) + " atoms asked for, and the geometry has " +
+                       std::to_string(view.natoms));
+    }
+    view.index = index++;
+    work(view, sink);
+  });
+}
+
 }  // namespace
 
 void read_frames(int fd, const std::string& name, const FrameOptions& options,
                  const FrameWork& work, std::FILE* sink) {
   struct stat info {};
   const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  const QcFormat format = input_format(fd, regular, options);
+  if (format != QcFormat::xyz) {
+    read_output_frames(fd, name, format, options, work, sink);
+    return;
+  }
   const std::uint64_t size = regular ? static_cast<std::uint64_t>(info.st_size) : 0;
   // pread needs a file with offsets; symbol fields are kept by one thread.
   const int threads =
