@@ -1,9 +1,12 @@
 #include "app/conformers_mode.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/geometry.h"
@@ -26,12 +29,24 @@ constexpr int dipole_width = 9;
 constexpr int count_width = 6;
 constexpr int match_width = 11;
 
+// The rows are formatted this many at a time, on the pool's threads.
+constexpr std::size_t rows_per_chunk = 2048;
+
+// Appends printf's text of `format` to `text`.
+template <typename... Values>
+void append(std::string& text, const char* format, Values... values) {
+  char field[64];
+  const int n = std::snprintf(field, sizeof field, format, values...);
+  text.append(field,
+              static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof field) - 1)));
+}
+
 // A value with six decimals, or "-" when there is none.
-void put_fixed(std::optional<double> value, int width, std::FILE* out) {
+void put_fixed(std::optional<double> value, int width, std::string& text) {
   if (value) {
-    std::fprintf(out, " %*.6f", width, *value);
+    append(text, " %*.6f", width, *value);
   } else {
-    std::fprintf(out, " %*s", width, "-");
+    append(text, " %*s", width, "-");
   }
 }
 
@@ -52,26 +67,52 @@ void put_header(bool matched, std::FILE* out) {
   std::fputc('\n', out);
 }
 
-void put_row(const rotor::Conformer& row, rotor::Unit unit, bool matched, std::FILE* out) {
-  std::fprintf(out, "%*" PRId64, frame_width, row.frame);
-  put_fixed(row.delta_energy, energy_width, out);
-  put_fixed(row.population, population_width, out);
+void put_row(const rotor::Conformer& row, rotor::Unit unit, bool matched, std::string& text) {
+  append(text, "%*" PRId64, frame_width, row.frame);
+  put_fixed(row.delta_energy, energy_width, text);
+  put_fixed(row.population, population_width, text);
   double constants[3];
   rotor::convert_rotc(row.constants.data(), constants, unit);
   for (const double x : constants) {
-    std::fprintf(out, " %#*.9g", constant_width, x);
+    append(text, " %#*.9g", constant_width, x);
   }
-  std::fprintf(out, " %*.6f", kappa_width, row.kappa);
+  append(text, " %*.6f", kappa_width, row.kappa);
   for (int g = 0; g < 3; ++g) {
     put_fixed(row.dipole ? std::optional<double>((*row.dipole)[g]) : std::nullopt, dipole_width,
-              out);
+              text);
   }
-  std::fprintf(out, " %*" PRId64, count_width, row.duplicates);
+  append(text, " %*" PRId64, count_width, row.duplicates);
   if (matched) {
-    put_fixed(row.rms_pct, match_width, out);
-    put_fixed(row.scaled_pct, match_width, out);
+    put_fixed(row.rms_pct, match_width, text);
+    put_fixed(row.scaled_pct, match_width, text);
   }
-  std::fputc('\n', out);
+  text += '\n';
+}
+
+// The rows, formatted a chunk at a time by the threads -j gives and
+// written in order: a search that finds a hundred thousand conformers has
+// as many rows, and one thread would take longer over their text than all
+// of them over the file.
+void put_rows(const std::vector<rotor::Conformer>& rows, const Options& options,
+              rotor::WorkerPool& pool, std::FILE* out) {
+  const bool matched = options.conformers.match.has_value();
+  const std::size_t chunks = (rows.size() + rows_per_chunk - 1) / rows_per_chunk;
+  std::vector<std::string> texts(chunks);
+  std::atomic<std::size_t> next{0};
+  const auto format = [&](int) {
+    for (std::size_t c; (c = next.fetch_add(1, std::memory_order_relaxed)) < chunks;) {
+      const std::size_t end = std::min(rows.size(), (c + 1) * rows_per_chunk);
+      for (std::size_t i = c * rows_per_chunk; i < end; ++i) {
+        put_row(rows[i], options.unit, matched, texts[c]);
+      }
+    }
+  };
+  const int threads =
+      chunks > 1 ? pool.reserve(rotor::thread_count(options.threads, rotor::threads_all)) : 1;
+  pool.run(std::min<int>(threads, static_cast<int>(std::max<std::size_t>(chunks, 1))), format);
+  for (const std::string& text : texts) {
+    std::fwrite(text.data(), 1, text.size(), out);
+  }
 }
 
 // Stderr names the best conformer by scaled_pct, and how far behind the
@@ -137,9 +178,7 @@ int run_conformers(const Options& options) {
   }
   const bool matched = settings.match.has_value();
   put_header(matched, stdout);
-  for (const rotor::Conformer& row : rows) {
-    put_row(row, options.unit, matched, stdout);
-  }
+  put_rows(rows, options, pool, stdout);
   const int status = flush_stdout();
   if (status == 0 && matched) {
     tell_best(rows);

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
-#include <map>
 #include <numeric>
 #include <string>
 #include <utility>
@@ -19,9 +18,9 @@
 namespace rotor {
 namespace {
 
-// The bounds of the window of constants looked in are widened by this
-// fraction, so that rounding in them drops no match; each candidate is
-// then held to the rule exactly.
+// The reach of the cells looked in is widened by this fraction, so that
+// rounding in the logarithms drops no match; each candidate is then held to
+// the rule exactly.
 constexpr double window_slack = 1e-12;
 
 void check_settings(const ConformerSettings& s) {
@@ -84,9 +83,128 @@ bool same_conformer(const ConformerFrame& f, const ConformerFrame& kept,
          std::fabs(*f.energy - *kept.energy) * kj_per_mol_per_hartree <= s.same_energy;
 }
 
+// The kept conformers by cells of log A, log B and log C. Two constants
+// that match are at most reach = -log(1 - rel) apart in the logarithm; a
+// cell is eight times that wide, so what a frame can match lies in one cell
+// of each constant, or two, near a border: about two cells to look in on
+// average, however many are kept and however close their constants crowd.
+// The cells are an open-addressed table, each holding its conformers as a
+// chain through next_, so that a look-up touches a slot or two and no node.
+class KeptCells {
+ public:
+  explicit KeptCells(double rel)
+      : reach_(-std::log1p(-rel) * (1.0 + window_slack)),
+        width_(std::max(8.0 * reach_, smallest_cell)),
+        slots_(std::size_t{1} << 10) {}
+
+  // Calls each(rank) for every conformer kept in the cells near `constants`.
+  template <typename Each>
+  void near(const std::array<double, 3>& constants, Each each) const {
+    std::array<std::int64_t, 3> low{};
+    std::array<std::int64_t, 3> high{};
+    for (int g = 0; g < 3; ++g) {
+      const double l = std::log(constants[g]);
+      low[g] = cell(l - reach_);
+      high[g] = cell(l + reach_);
+    }
+    // Inclusive ranges, stepped so that the cell of inf ends them too.
+    const auto each_of = [](std::int64_t from, std::int64_t to, auto body) {
+      for (std::int64_t x = from;; ++x) {
+        body(x);
+        if (x == to) {
+          break;
+        }
+      }
+    };
+    each_of(low[0], high[0], [&](std::int64_t a) {
+      each_of(low[1], high[1], [&](std::int64_t b) {
+        each_of(low[2], high[2], [&](std::int64_t c) {
+          const Slot& slot = slots_[find({a, b, c})];
+          for (std::size_t rank = slot.head; rank != none; rank = next_[rank]) {
+            each(rank);
+          }
+        });
+      });
+    });
+  }
+
+  // Adds the conformer of rank `rank`, the next one kept.
+  void add(const std::array<double, 3>& constants, std::size_t rank) {
+    Key key{};
+    for (int g = 0; g < 3; ++g) {
+      key[g] = cell(std::log(constants[g]));
+    }
+    if (2 * (used_ + 1) > slots_.size()) {
+      grow();
+    }
+    Slot& slot = slots_[find(key)];
+    if (slot.head == none) {
+      slot.key = key;
+      ++used_;
+    }
+    next_.push_back(slot.head);
+    slot.head = rank;
+  }
+
+ private:
+  using Key = std::array<std::int64_t, 3>;
+  static constexpr std::size_t none = static_cast<std::size_t>(-1);
+  struct Slot {
+    Key key{};
+    std::size_t head = none;  // the last kept in the cell; an empty slot has none
+  };
+
+  static std::size_t hash(const Key& k) {
+    std::uint64_t h = 0;
+    for (const std::int64_t x : k) {
+      h = (h ^ static_cast<std::uint64_t>(x)) * 0x9E3779B97F4A7C15ULL;
+      h ^= h >> 29;
+    }
+    return static_cast<std::size_t>(h);
+  }
+
+  // The slot of `key`, or the empty one where it would go.
+  std::size_t find(const Key& key) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = hash(key) & mask;
+    while (slots_[i].head != none && slots_[i].key != key) {
+      i = (i + 1) & mask;
+    }
+    return i;
+  }
+
+  void grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    for (const Slot& slot : old) {
+      if (slot.head != none) {
+        slots_[find(slot.key)] = slot;
+      }
+    }
+  }
+
+  // The narrowest cell, for a tolerance of 0: equal constants share a cell,
+  // and a logarithm over it stays far within 64 bits.
+  static constexpr double smallest_cell = 1e-9;
+
+  // An infinite constant (a zero moment) has a cell of its own.
+  std::int64_t cell(double l) const {
+    if (!std::isfinite(l)) {
+      return std::numeric_limits<std::int64_t>::max();
+    }
+    return static_cast<std::int64_t>(std::floor(l / width_));
+  }
+
+  double reach_;
+  double width_;
+  std::vector<Slot> slots_;        // a power of two of them, at most half used
+  std::size_t used_ = 0;           // slots holding a cell
+  std::vector<std::size_t> next_;  // by rank: the one kept before it in its cell
+};
+
 // The frames, in the order the rule takes them, each found the same as the
-// first conformer kept before it that it matches, or kept itself. The kept
-// ones are looked up by A, within the window where A can match.
+// first conformer kept before it that it matches, or kept itself. Only the
+// kept ones whose constants are all near its own are compared with it.
 std::vector<Conformer> unique_conformers(std::vector<ConformerFrame>& frames,
                                          const ConformerSettings& s) {
   std::sort(frames.begin(), frames.end(), [](const ConformerFrame& x, const ConformerFrame& y) {
@@ -97,23 +215,20 @@ std::vector<Conformer> unique_conformers(std::vector<ConformerFrame>& frames,
   });
   std::vector<std::size_t> kept;  // into frames
   std::vector<Conformer> rows;
-  std::multimap<double, std::size_t> by_a;  // A of each kept one, and its rank
+  KeptCells cells(s.same_constants);
   for (std::size_t i = 0; i < frames.size(); ++i) {
     const ConformerFrame& f = frames[i];
-    const double a = f.constants[0];
-    const double low = a * (1.0 - s.same_constants) * (1.0 - window_slack);
-    const double high = a / (1.0 - s.same_constants) * (1.0 + window_slack);
     std::size_t match = kept.size();
-    for (auto it = by_a.lower_bound(low); it != by_a.end() && it->first <= high; ++it) {
-      if (it->second < match && same_conformer(f, frames[kept[it->second]], s)) {
-        match = it->second;
+    cells.near(f.constants, [&](std::size_t rank) {
+      if (rank < match && same_conformer(f, frames[kept[rank]], s)) {
+        match = rank;
       }
-    }
+    });
     if (match < kept.size()) {
       ++rows[match].duplicates;
       continue;
     }
-    by_a.emplace(a, kept.size());
+    cells.add(f.constants, kept.size());
     kept.push_back(i);
     Conformer row;
     row.frame = f.index + 1;

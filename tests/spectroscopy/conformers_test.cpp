@@ -264,7 +264,7 @@ TEST(Conformers, EnergiesOfSomeFramesOnlyAreAnErrorNamingTheFirstWithout) {
 
 // The rule as it reads, over all pairs: frames in ascending energy, file
 // order on ties, each joining the first kept conformer it matches. The
-// table's window over sorted constants must find the same.
+// table's cells of nearby constants must find the same.
 std::vector<std::pair<std::int64_t, std::int64_t>> all_pairs_rule(
     std::vector<rotor::ConformerFrame> frames, double rel, double kj) {
   std::stable_sort(frames.begin(), frames.end(),
@@ -294,13 +294,14 @@ std::vector<std::pair<std::int64_t, std::int64_t>> all_pairs_rule(
   return kept;
 }
 
-TEST(Conformers, TheWindowFindsWhatAllPairsFind) {
+TEST(Conformers, TheCellsFindWhatAllPairsFind) {
   std::mt19937_64 rng(11);
   // Constants on a coarse grid of steps near the tolerance, so that chains
   // and near misses are common; energies on a grid too, with ties.
   std::uniform_int_distribution<int> step(0, 40);
   std::uniform_int_distribution<int> level(0, 30);
-  for (const double rel : {1e-3, 5e-3}) {
+  // A tolerance of 0 takes equal constants only.
+  for (const double rel : {1e-3, 5e-3, 0.0}) {
     std::vector<rotor::ConformerFrame> frames;
     for (int i = 0; i < 3000; ++i) {
       const double a = 2.0 * (1.0 + 0.0007 * step(rng));
