@@ -19,7 +19,9 @@ cmake --build "$build" -j "$(nproc)" --target fuzz_xyz >/dev/null
 seeds="$build/seeds"
 rm -rf "$seeds"
 mkdir -p "$seeds" "$build/corpus"
-for f in tests/fixtures/* examples/*.xyz; do
+# The XYZ fixtures only: the quantum-chemistry ones have a folder of their
+# own, and the fuzzed reader is the XYZ one.
+for f in tests/fixtures/*.xyz examples/*.xyz; do
   name=$(basename "$f")
   { printf '\0'; cat "$f"; } >"$seeds/file-$name"
   { printf '\1\3\0\0\0'; cat "$f"; } >"$seeds/count-$name"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cli/run_rotconst.h"
+#include "qc/orca_hess_text.h"
 
 namespace {
 
@@ -99,35 +100,20 @@ std::string orca_hess(const Geometry& g, const std::vector<double>& h, const Rot
                       double shift, std::size_t moved = 0, double by = 0) {
   const std::size_t n = g.symbols.size(), dim = 3 * n;
   constexpr double bohr = 0.529177210903;  // angstrom, CODATA 2018
-  std::string s =
-      "\n$orca_hessian_file\n\n$act_atom\n  0\n\n$hessian\n" + std::to_string(dim) + "\n";
-  char text[64];
-  for (std::size_t first = 0; first < dim; first += 5) {
-    s += "        ";
-    for (std::size_t c = first; c < dim && c < first + 5; ++c) {
-      std::snprintf(text, sizeof text, "%19zu", c);
-      s += text;
-    }
-    s += "\n";
-    for (std::size_t i = 0; i < dim; ++i) {
-      std::snprintf(text, sizeof text, "%6zu    ", i);
-      s += text;
-      for (std::size_t j = first; j < dim && j < first + 5; ++j) {
-        // (R H R^T) of the 3 x 3 block of atoms i / 3 and j / 3.
-        double sum = 0;
-        for (std::size_t p = 0; p < 3; ++p) {
-          for (std::size_t q = 0; q < 3; ++q) {
-            sum += r[3 * (i % 3) + p] * h[(i - i % 3 + p) * dim + (j - j % 3 + q)] *
-                   r[3 * (j % 3) + q];
-          }
-        }
-        std::snprintf(text, sizeof text, "%19.10E", sum);
-        s += text;
+  // (R H R^T) of the 3 x 3 block of atoms i / 3 and j / 3.
+  const auto turned = [&](std::size_t i, std::size_t j) {
+    double sum = 0;
+    for (std::size_t p = 0; p < 3; ++p) {
+      for (std::size_t q = 0; q < 3; ++q) {
+        sum += r[3 * (i % 3) + p] * h[(i - i % 3 + p) * dim + (j - j % 3 + q)] * r[3 * (j % 3) + q];
       }
-      s += "\n";
     }
-  }
-  s += "\n$atoms\n" + std::to_string(n) + "\n";
+    return sum;
+  };
+  std::string s =
+      "\n$orca_hessian_file\n\n$act_atom\n  0\n\n" + hessian_section(dim, 5, "%19.10E", turned);
+  char text[64];
+  s += "$atoms\n" + std::to_string(n) + "\n";
   for (std::size_t k = 0; k < n; ++k) {
     const double* x = &g.xyz[3 * k];
     s += " " + g.symbols[k] + "     1.00000";

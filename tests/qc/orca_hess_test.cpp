@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "qc/gaussian_text.h"
+#include "qc/orca_hess_text.h"
 #include "qc/qc_test_files.h"
 #include "scratch_dir.h"
 
@@ -16,35 +17,6 @@ using rotor::QcFormat;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-
-using Element = std::function<double(std::size_t, std::size_t)>;
-
-// The $hessian section of an n x n matrix in blocks of `columns` columns,
-// each value written with `format`: ORCA 4 on writes five a block as
-// %19.10E, ORCA 3 six as %11.6f.
-std::string hessian_section(std::size_t n, std::size_t columns, const char* format,
-                            const Element& h) {
-  std::string s = "$hessian\n" + std::to_string(n) + "\n";
-  char text[64];
-  for (std::size_t first = 0; first < n; first += columns) {
-    s += "        ";
-    for (std::size_t c = first; c < n && c < first + columns; ++c) {
-      std::snprintf(text, sizeof text, "%19zu", c);
-      s += text;
-    }
-    s += "\n";
-    for (std::size_t row = 0; row < n; ++row) {
-      std::snprintf(text, sizeof text, "%6zu    ", row);
-      s += text;
-      for (std::size_t c = first; c < n && c < first + columns; ++c) {
-        std::snprintf(text, sizeof text, format, h(row, c));
-        s += text;
-      }
-      s += "\n";
-    }
-  }
-  return s + "\n";
-}
 
 // Water, whole bohr for coordinates; a deuterium's mass for the second atom.
 const std::string atoms_section =
