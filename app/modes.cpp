@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/conformers_mode.h"
 #include "app/distortion_mode.h"
 #include "app/frame_printers.h"
 #include "app/geometry.h"
@@ -178,6 +179,8 @@ struct FrameModes {
                                    input_name(options), out);
         break;
       }
+      case Options::Mode::conformers:
+        break;  // run_conformers's
     }
   }
 };
@@ -200,28 +203,35 @@ rotor::FrameOptions frame_options(const Options& options, FrameModes& modes) {
   frames.file_masses = options.qc_masses;
   frames.title_dipole = options.mode == Options::Mode::spectrum &&
                         options.geometry.dipole == rotor::DipoleSource::symmetry;
-  // Standard input is most often a pipe: by default one thread, even when
-  // it is a regular file.
-  if (options.file == "-" && frames.threads == rotor::threads_default) {
-    frames.threads = 1;
-  }
   return frames;
 }
 
 }  // namespace
 
+void read_input(const Options& options, rotor::FrameOptions frames, const rotor::FrameWork& work) {
+  if (options.file == "-") {
+    // Standard input is most often a pipe: by default one thread, even
+    // when it is a regular file.
+    if (frames.threads == rotor::threads_default) {
+      frames.threads = 1;
+    }
+    rotor::read_frames(STDIN_FILENO, stdin_name, frames, work);
+  } else {
+    rotor::read_frames(options.file, frames, work);
+  }
+}
+
 int run_constants(const Options& options) {
+  if (options.mode == Options::Mode::conformers) {
+    return run_conformers(options);
+  }
   FrameModes modes(options);
   const rotor::FrameWork work = [&modes](const Frame& f, std::FILE* out) { modes(f, out); };
   check_output_files(options);
   const rotor::FrameOptions frames = frame_options(options, modes);
   // Lines go out as frames are done, so a long trajectory streams; a failed
   // write stops the reading.
-  if (options.file == "-") {
-    rotor::read_frames(STDIN_FILENO, stdin_name, frames, work);
-  } else {
-    rotor::read_frames(options.file, frames, work);
-  }
+  read_input(options, frames, work);
   const int status = flush_stdout();
   if (status != 0 || options.plot.empty()) {
     return status;

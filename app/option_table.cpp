@@ -233,6 +233,45 @@ void store_plot_scale(std::string_view text, Options& options) {
   options.plot_log = text == "log";
 }
 
+// A number that must be finite and at least 0; `what` names the setting.
+double non_negative(std::string_view text, std::string_view what) {
+  const std::optional<double> value = finite_number(text);
+  if (!value || !(*value >= 0.0)) {
+    fail_usage(what, text);
+  }
+  return *value;
+}
+
+void store_same_constants(std::string_view text, Options& options) {
+  const std::optional<double> rel = finite_number(text);
+  if (!rel || !(*rel >= 0.0 && *rel < 1.0)) {
+    fail_usage("same-constants must be a relative tolerance from 0 to below 1", text);
+  }
+  options.conformers.same_constants = *rel;
+}
+
+void store_same_energy(std::string_view text, Options& options) {
+  options.conformers.same_energy =
+      non_negative(text, "same-energy must be a finite number of kJ/mol, 0 or more");
+}
+
+void store_energy_window(std::string_view text, Options& options) {
+  options.conformers.energy_window =
+      non_negative(text, "energy window must be a finite number of kJ/mol, 0 or more");
+}
+
+void store_match(std::string_view text, Options& options) {
+  constexpr std::string_view what = "match must be three positive numbers A,B,C in MHz";
+  double measured[3];
+  parse_dipole(text, measured, what);
+  for (const double m : measured) {
+    if (!(m > 0.0)) {
+      fail_usage(what, text);
+    }
+  }
+  options.conformers.match = std::array<double, 3>{measured[0], measured[1], measured[2]};
+}
+
 using Mode = Options::Mode;
 
 constexpr unsigned every_mode = in_mode(Mode::constants) | in_mode(Mode::isotopologues) |
@@ -258,6 +297,9 @@ enum ExclusionId : unsigned {
   distortion_constants_alone,
   distortion_constants_others,
   distortion_constants_frames,
+  conformer_modes,
+  conformer_settings,
+  conformer_options,
 };
 
 constexpr Exclusion exclusion_table[] = {
@@ -290,15 +332,25 @@ constexpr Exclusion exclusion_table[] = {
      "--kraitchman"},
     {in_mode(Mode::distortion_constants),
      "--distortion-constants works on the last geometry, not with --all-frames"},
+    {every_mode | in_mode(Mode::distortion_constants) | in_mode(Mode::conformers),
+     "--conformers excludes --isotopologues, --report, --spectrum, --partition, --axes, "
+     "--kraitchman and --distortion-constants"},
+    {in_mode(Mode::conformers),
+     "--dipole, --dipole-xyz, --spin-weights, --symmetry-tolerance, --distortion, --hessian, "
+     "--spcat, --jmax, --range and --plot need --spectrum, not --conformers"},
+    {every_mode | in_mode(Mode::distortion_constants),
+     "--same-constants, --same-energy, --energy-window and --match need --conformers"},
 };
-static_assert(std::size(exclusion_table) == distortion_constants_frames + 1);
+static_assert(std::size(exclusion_table) == conformer_options + 1);
 
 constexpr unsigned by(ExclusionId id) {
   return 1u << id;
 }
 
-constexpr unsigned mode_option = by(five_modes) | by(six_modes);
-constexpr unsigned list_setting = by(spectrum_settings) | by(list_settings);
+constexpr unsigned mode_option = by(five_modes) | by(six_modes) | by(conformer_modes);
+constexpr unsigned list_setting =
+    by(spectrum_settings) | by(list_settings) | by(conformer_settings);
+constexpr unsigned geometry_setting = by(geometry_settings) | by(conformer_settings);
 
 // The two ways of giving the dipole.
 constexpr char dipole_sources[] = "--dipole and --dipole-xyz cannot be combined";
@@ -358,7 +410,7 @@ constexpr OptionRow row_table[] = {
     {.name = "dipole",
      .metavar = "MA,MB,MC",
      .store = store_dipole,
-     .refused_by = by(spectrum_settings),
+     .refused_by = by(spectrum_settings) | by(conformer_settings),
      .exclusive = dipole_sources,
      .help = "dipole components along a, b, c in debye; by default the\n"
              "title's dipole= (ASE's, in e*angstrom), else {default_dipole} D along each\n"
@@ -366,27 +418,27 @@ constexpr OptionRow row_table[] = {
     {.name = "dipole-xyz",
      .metavar = "X,Y,Z",
      .store = store_dipole_xyz,
-     .refused_by = by(geometry_settings),
+     .refused_by = geometry_setting,
      .exclusive = dipole_sources,
      .help = "the dipole in debye along the file's x, y, z, projected on\n"
              "the principal axes of --axes"},
     {.name = "spin-weights",
      .metavar = "W",
      .store = store_spin_weights,
-     .refused_by = by(geometry_settings),
+     .refused_by = geometry_setting,
      .help = "auto (the default), the nuclear-spin weights of the levels from\n"
              "the symmetry of the geometry, or none: every level weighs 1;\n"
              "in any case"},
     {.name = "symmetry-tolerance",
      .metavar = "TOL",
      .store = store_symmetry_tolerance,
-     .refused_by = by(geometry_settings),
+     .refused_by = geometry_setting,
      .help = "how far, in angstrom, a rotated atom may land from an\n"
              "atom of its nuclide for a symmetry (default {default_symmetry_tolerance})"},
     {.name = "distortion",
      .metavar = "LIST",
      .store = store_distortion,
-     .refused_by = by(geometry_settings) | by(rigid_partition),
+     .refused_by = geometry_setting | by(rigid_partition),
      .help = "centrifugal distortion of the levels of the lines, NAME=VALUE\n"
              "pairs (quartic in kHz, sextic in Hz): Watson's A reduction DJ DJK\n"
              "DK dJ dK HJ HJK HKJ HK hJ hJK hK, S reduction DJ DJK DK d1 d2 HJ\n"
@@ -397,13 +449,13 @@ constexpr OptionRow row_table[] = {
     {.name = "reduction",
      .metavar = "R",
      .store = store_reduction,
-     .refused_by = by(geometry_settings) | by(rigid_partition),
+     .refused_by = geometry_setting | by(rigid_partition),
      .needs = "distortion",
      .help = "A (the default) or S: the reduction --distortion auto takes; a\n"
              "prolate symmetric top, which has no A, takes S"},
     {.name = "distortion-constants",
      .mode = Mode::distortion_constants,
-     .refused_by = by(distortion_constants_alone),
+     .refused_by = by(distortion_constants_alone) | by(conformer_modes),
      .help = "the harmonic wavenumbers of FILE's Hessian\n"
              "(or --hessian's), cm-1, and its quartic distortion constants, kHz,\n"
              "a line for each reduction as --distortion takes them; with -i,\n"
@@ -411,6 +463,7 @@ constexpr OptionRow row_table[] = {
     {.name = "hessian",
      .metavar = "HFILE",
      .store = store_hessian,
+     .refused_by = by(conformer_settings),
      .help = "the Hessian for FILE's geometry from HFILE: an xtb hessian,\n"
              "an ORCA .hess, a Gaussian log or .fchk, of the same atoms; a\n"
              "geometry of its own must be FILE's to {paired_geometry_tolerance} angstrom after a\n"
@@ -419,12 +472,12 @@ constexpr OptionRow row_table[] = {
      .metavar = "BASE",
      .store = store_spcat,
      .check_files = check_spcat_base,
-     .refused_by = by(spcat_spectrum),
+     .refused_by = by(spcat_spectrum) | by(conformer_settings),
      .help = "also write BASE.par, BASE.var and BASE.int, SPCAT's and SPFIT's\n"
              "input for the same list"},
     {.name = "partition",
      .mode = Mode::partition,
-     .refused_by = by(six_modes) | by(distortion_constants_others),
+     .refused_by = by(six_modes) | by(distortion_constants_others) | by(conformer_modes),
      .help = "the partition function of the first frame, with the weights of\n"
              "--spectrum: T, Q and log10 Q at {catalog_temperatures_but_last}\n"
              "and {last_catalog_temperature} K, and at --temperature's K"},
@@ -432,7 +485,8 @@ constexpr OptionRow row_table[] = {
      .metavar = "K",
      .store = store_temperature,
      .refused_by = by(spectrum_settings),
-     .help = "for the intensities and the partition function (default {default_temperature})"},
+     .help = "for the intensities and the partition function (default {default_temperature}),\n"
+             "and the populations of --conformers (default {default_conformer_temperature} there)"},
     {.name = "jmax",
      .metavar = "J",
      .store = store_jmax,
@@ -466,6 +520,37 @@ constexpr OptionRow row_table[] = {
      .refused_by = list_setting,
      .needs = "plot",
      .help = "its intensities linear (the default) or log, as LGINT"},
+    {.name = "conformers",
+     .mode = Mode::conformers,
+     .refused_by = by(conformer_modes),
+     .help = "every frame, as a conformer search writes them: a row for each\n"
+             "unique conformer, in energy order, with dE in kJ/mol, its\n"
+             "Boltzmann population, A B C, Ray's kappa, |mu_a| |mu_b| |mu_c| and\n"
+             "its duplicates; energies from the titles"},
+    {.name = "same-constants",
+     .metavar = "REL",
+     .store = store_same_constants,
+     .refused_by = by(conformer_options),
+     .help = "with --conformers: frames whose A, B and C each agree within REL\n"
+             "of the larger are one conformer (default {default_same_constants})"},
+    {.name = "same-energy",
+     .metavar = "KJ",
+     .store = store_same_energy,
+     .refused_by = by(conformer_options),
+     .help = "with --conformers: and whose energies, when known, agree within\n"
+             "KJ kJ/mol (default {default_same_energy})"},
+    {.name = "energy-window",
+     .metavar = "KJ",
+     .store = store_energy_window,
+     .refused_by = by(conformer_options),
+     .help = "with --conformers: leave out conformers more than KJ kJ/mol above\n"
+             "the lowest before the populations are made (default: none)"},
+    {.name = "match",
+     .metavar = "A,B,C",
+     .store = store_match,
+     .refused_by = by(conformer_options),
+     .help = "with --conformers: measured constants in MHz; adds rms_pct and\n"
+             "scaled_pct, and sorts by rms_pct"},
 };
 
 // A number as --help writes it.
@@ -507,6 +592,9 @@ std::string help_value(std::string_view name) {
       {"default_dipole", number(rotor::default_dipole)},
       {"default_symmetry_tolerance", number(rotor::default_symmetry_tolerance)},
       {"default_temperature", number(rotor::default_temperature)},
+      {"default_conformer_temperature", number(rotor::default_conformer_temperature)},
+      {"default_same_constants", number(rotor::default_same_constants)},
+      {"default_same_energy", number(rotor::default_same_energy)},
       {"jmax_limit", std::to_string(rotor::spectrum_jmax_limit)},
       {"auto_range", number(rotor::auto_range)},
       {"last_catalog_temperature", number(catalog.back())},

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "rotor/conformers.h"
 #include "rotor/distortion.h"
 #include "rotor/molecule_spectrum.h"
 #include "rotor/qc_output.h"
@@ -29,7 +30,8 @@ struct Options {
     axes,
     kraitchman,
     partition,
-    distortion_constants
+    distortion_constants,
+    conformers
   };
   Mode mode = Mode::constants;
   rotor::SpectrumOptions spectrum;  // with Mode::spectrum and Mode::partition
@@ -42,6 +44,8 @@ struct Options {
   bool plot_log = false;           // its intensities as LGINT
   bool range_given = false;        // --range, which the picture's axis then spans
   std::string constants_file;      // with Mode::kraitchman: the CONSTANTS file
+  // With Mode::conformers; its temperature is --temperature's when given.
+  rotor::ConformerSettings conformers;
   bool all_frames = false;
   rotor::Unit unit = rotor::Unit::ghz;
   std::int32_t threads = rotor::threads_default;

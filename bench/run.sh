@@ -17,6 +17,10 @@
 #             water at 5 K and 300 K and with --jmax 200, a 77-atom molecule
 #             (bench/molecule77.xyz, the formula of Leu-enkephalin) at
 #             --jmax 30, and the distorted list against the rigid one;
+#   conformers: --conformers against -a on a search of 100,000 frames of a
+#             20-atom molecule (1,000 conformers, each found many times),
+#             and its peak memory against -a's, there and on four times the
+#             frames;
 #   symmetry: -r (which finds the symmetry group) against the plain
 #             constants on a 10,000-atom frame of symmetry D5;
 #   Python:   rotconst.read over the ensemble against the program's -a, over
@@ -97,6 +101,13 @@ hyperfine -N --style basic --warmup 1 --runs 5 --export-csv "$work/spectrum.csv"
   -n water-jmax-200 "build/rotconst --spectrum --jmax 200 examples/water.xyz" \
   -n molecule77 "build/rotconst --spectrum --jmax 30 bench/molecule77.xyz" \
   -n distorted "build/rotconst -j1 --spectrum --jmax 60 --distortion DJ=0.1,DJK=0.5,DK=1,d1=-0.02,d2=-0.003,h3=0.0001 bench/molecule30.xyz"
+search="$work/search-100000.xyz"
+[ -s "$search" ] || build/bench/gen_ensemble 100000 1 20 search >"$search"
+search4="$work/search-400000.xyz"
+[ -s "$search4" ] || build/bench/gen_ensemble 400000 2 20 search >"$search4"
+hyperfine -N --style basic --warmup 3 --runs 20 --export-csv "$work/conformers.csv" \
+  -n all-frames "build/rotconst -a $search" \
+  -n conformers "build/rotconst --conformers $search"
 # A frame of 10,000 atoms with D5 symmetry: rings of five about z, each
 # with its image across.
 /usr/bin/python3 - "$work/d5.xyz" <<'PY'
@@ -168,6 +179,10 @@ echo "  water -j1 at 5 K: $(median "$work/spectrum.csv" water-5k), at 300 K: $(m
 echo "  water --jmax 200, default threads: $(median "$work/spectrum.csv" water-jmax-200)"
 echo "  77 atoms, --jmax 30: $(median "$work/spectrum.csv" molecule77)   (target <= 2)"
 echo "  S-reduced distortion / rigid, --jmax 60 -j1: $(ratio "$(median "$work/spectrum.csv" distorted)" "$(median "$work/spectrum.csv" jmax-60)")   (target <= 1.5)"
+rss_of() { /usr/bin/time -f %M build/rotconst "$@" 2>&1 >/dev/null | tail -n 1; }
+echo "conformers, a search of 100,000 frames of 20 atoms:"
+echo "  --conformers / -a: $(ratio "$(median "$work/conformers.csv" conformers)" "$(median "$work/conformers.csv" all-frames)")   (target <= 1.5)"
+echo "  peak RSS, 100,000 frames: --conformers $(rss_of --conformers "$search") KiB, -a $(rss_of -a "$search") KiB; 400,000 frames: --conformers $(rss_of --conformers "$search4") KiB, -a $(rss_of -a "$search4") KiB   (a record of 80 B a frame)"
 echo "symmetry of a 10,000-atom D5 frame: -r / plain: $(ratio "$(median "$work/symmetry.csv" report)" "$(median "$work/symmetry.csv" plain)")   (their difference, the search: $(awk -v a="$(median "$work/symmetry.csv" report)" -v b="$(median "$work/symmetry.csv" plain)" 'BEGIN { printf "%.3f s", a - b }'), goal < 0.1 s)"
 echo "Python module:"
 echo "  rotconst.read(all_frames=True), the call / rotconst -a, $nframes frames: $(ratio "$read_call" "$(median "$work/python.csv" cli-all-frames)")   (target <= 1.2)"

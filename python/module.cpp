@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "python/arguments.h"
+#include "python/conformers.h"
 #include "python/errors.h"
 #include "python/qc_functions.h"
+#include "rotor/conformers.h"
 #include "rotor/distortion.h"
 #include "rotor/elements.h"
 #include "rotor/error.h"
@@ -400,6 +402,17 @@ PYBIND11_MODULE(rotconst, m) {
         "The constants of the first frame, or of every frame, of an XYZ file, shape "
         "(nframes, 3), read as the program reads it (all_frames is -a, natoms NATOMS, threads "
         "-j; None is the program's default). Other Python threads run meanwhile.");
+  m.def("conformers", &conformers, "path"_a, py::kw_only(), "unit"_a = "GHz",
+        "temperature"_a = rotor::default_conformer_temperature,
+        "same_constants"_a = rotor::default_same_constants,
+        "same_energy"_a = rotor::default_same_energy, "energy_window"_a = py::none(),
+        "match"_a = py::none(),
+        "The table of --conformers for the frames of an XYZ file, as a dict of numpy arrays "
+        "keyed by its columns: frame (from 1), dE_kJmol, pop_pct (per cent), A, B, C (in unit), "
+        "kappa, mu_a, mu_b, mu_c (debye), dups, and with match (measured A, B, C in MHz) "
+        "rms_pct and scaled_pct. A value not known is NaN. Energies are read from the titles "
+        "(CREST and xtb in hartree, extended XYZ energy= in eV); temperature in K, "
+        "same_energy and energy_window in kJ/mol.");
   m.def("line", &line, "values"_a,
         "The values as the program prints them on a line, without its newline: each as %12f, "
         "one set apart by a blank when it fills its twelve columns.");

@@ -54,6 +54,13 @@ class FrameReader {
   // debye; a malformed one is an error at its title line.
   void read_dipoles();
 
+  // From the next frame on, also reads each title's energy into
+  // Frame::energy in hartree: a title that is one number or starts with
+  // "energy:" and a number (CREST, xtb; hartree), or an extended-XYZ
+  // energy= (ASE; eV). An energy that is not a finite number is an error at
+  // its title line; a title without one gives a frame without an energy.
+  void read_energies();
+
   // From the next frame on, a frame of more than one block (sum_block_atoms
   // atoms, three coordinates each) is not held: its atoms go to `each`
   // block by block as they are read, and the frame next gives has its

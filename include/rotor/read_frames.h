@@ -52,9 +52,12 @@ struct FrameOptions {
   // Keep each atom's symbol field as written (Frame::fields); the input
   // is then read on one thread.
   bool symbol_fields = false;
-  // Read each title's dipole= (Frame::dipole); the input is then read on
-  // one thread.
+  // Read each title's dipole= (Frame::dipole), as FrameReader::read_dipoles
+  // does.
   bool title_dipole = false;
+  // Read each title's energy (Frame::energy), as FrameReader::read_energies
+  // does.
+  bool title_energy = false;
   // Set when the work needs only what it can sum block by block: a frame
   // of more than one block (sum_block_atoms atoms, three coordinates each)
   // is then not held, and its atoms go to on_block as they are parsed, on

@@ -1,4 +1,4 @@
-// rotor: the units of rotational constants.
+// rotor: the units of rotational constants, dipoles and energies.
 #pragma once
 
 #include <numbers>
@@ -25,6 +25,14 @@ inline constexpr double mhz_per_wavenumber = speed_of_light / 1e6;
 // 1e-21 / c C m, with e = 1.602176634e-19 C and c = 299792458 m/s (both
 // exact in SI since 2019, CODATA 2018): 4.80320471...
 inline constexpr double debye_per_e_angstrom = 1.602176634 * 2.99792458;
+
+// Energies, CODATA 2018: kJ/mol in one hartree (E_h N_A) and in one eV
+// (e N_A), and the molar gas constant R in J/(mol K).
+inline constexpr double kj_per_mol_per_hartree = 2625.4996394799;
+inline constexpr double kj_per_mol_per_ev = 96.485332123;
+inline constexpr double gas_constant = 8.314462618;
+// Hartree in one eV, from the two above: the unit ASE gives energies in.
+inline constexpr double hartree_per_ev = kj_per_mol_per_ev / kj_per_mol_per_hartree;
 
 // Angstrom in one bohr, the atomic unit of length the quantum-chemistry
 // programs write geometries and Hessians in (CODATA 2018).

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string_view>
 
-#include "rotor/read_frames.h"
 #include "rotor/io/line_bytes.h"
+#include "rotor/read_frames.h"
 #include "rotor/xyz/xyz_reader.h"
 
 namespace rotor::detail {
@@ -151,7 +151,8 @@ void FramePieces::parse(const Piece& piece, int slot, LineSource& lines, FrameAr
   const std::optional<std::uint64_t> left(r_.size > piece.first ? r_.size - piece.first : 0);
   std::FILE* out = output_.stream(slot);
   for (std::int64_t index = piece.index; piece.first + lines.consumed() < piece.last; ++index) {
-    if (!read_frame(lines, r_.name, a, count_from_file, r_.options.ndim, left, index == 0)) {
+    if (!read_frame(lines, r_.name, a, count_from_file, r_.options.ndim, left, index == 0,
+                    title_extras(r_.options))) {
       return;  // only if the file changed after the scan
     }
     r_.work(frame_view(a, r_.options.ndim, index), out);

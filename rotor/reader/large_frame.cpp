@@ -9,10 +9,10 @@
 #include <string>
 
 #include "rotor/error.h"
-#include "rotor/read_frames.h"
 #include "rotor/io/fail.h"
 #include "rotor/io/line_source.h"
 #include "rotor/molecule.h"
+#include "rotor/read_frames.h"
 #include "rotor/xyz/xyz_reader.h"
 
 namespace rotor::detail {
@@ -44,7 +44,8 @@ bool LargeFrame::read(ThreadedRead& r) {
   restart_lines(header, r);
   const bool first = r.frames == 0;
   const std::optional<FrameHeader> frame =
-      read_frame_header(header, r.name, r.options.natoms, r.options.ndim, first);
+      read_frame_header(header, r.name, r.options.natoms, r.options.ndim, first,
+                        {r.options.title_dipole, r.options.title_energy});
   if (!frame) {
     return false;
   }
@@ -62,6 +63,8 @@ bool LargeFrame::read(ThreadedRead& r) {
   if (!handing_) {
     view.elements = {arrays_.elements(), static_cast<std::size_t>(frame->natoms)};
   }
+  put_title_values(view, r.options.title_dipole ? frame->columns.dipole : std::nullopt,
+                   r.options.title_energy ? frame->columns.energy : std::nullopt);
   view.index = r.frames;
   view.threads = r.threads();
   view.pool = r.pool();

@@ -109,7 +109,7 @@ class ParallelFrames {
     detail::ThreadedRead& r = read_;
     const std::optional<std::uint64_t> left(r.size > from ? r.size - from : 0);
     if (!detail::read_frame(lines, r.name, a_, r.options.natoms, r.options.ndim, left,
-                            r.frames == 0)) {
+                            r.frames == 0, detail::title_extras(r.options))) {
       return false;
     }
     r.work(detail::frame_view(a_, r.options.ndim, r.frames), r.sink);
@@ -222,7 +222,7 @@ void read_frames(int fd, const std::string& name, const FrameOptions& options,
   const std::uint64_t size = regular ? static_cast<std::uint64_t>(info.st_size) : 0;
   // pread needs a file with offsets; symbol fields are kept by one thread.
   const int threads =
-      !regular || options.symbol_fields || options.title_dipole
+      !regular || options.symbol_fields
           ? 1
           : thread_count(options.threads, size >= parallel_threshold ? threads_all : 1);
   if (threads > 1) {
@@ -234,6 +234,9 @@ void read_frames(int fd, const std::string& name, const FrameOptions& options,
   FrameReader reader(fd, name);
   if (options.title_dipole) {
     reader.read_dipoles();
+  }
+  if (options.title_energy) {
+    reader.read_energies();
   }
   if (options.symbol_fields) {
     reader.keep_fields();

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "rotor/read_frames.h"
 #include "rotor/io/line_source.h"
-#include "rotor/worker_pool.h"
+#include "rotor/read_frames.h"
 #include "rotor/threads/jobs.h"
+#include "rotor/worker_pool.h"
 #include "rotor/xyz/xyz_reader.h"
 
 namespace rotor::detail {
@@ -23,6 +23,14 @@ inline FrameView frame_view(const FrameArrays& a, std::int32_t ndim, std::int64_
   static_cast<Frame&>(view) = a.frame(ndim);
   view.index = index;
   return view;
+}
+
+// What the reader reads of each frame's title besides its layout.
+inline FrameExtras title_extras(const FrameOptions& options) {
+  FrameExtras extras;
+  extras.dipole = options.title_dipole;
+  extras.energy = options.title_energy;
+  return extras;
 }
 
 // The input and the options of a threaded reading, and where it stands.

@@ -34,6 +34,8 @@ struct Columns {
   std::int64_t count = 0;    // columns declared, 0 for a plain line
   // The title's dipole="X Y Z", in e angstrom, when it was asked for.
   std::optional<std::array<double, 3>> dipole;
+  // The title's energy in hartree, when it was asked for.
+  std::optional<double> energy;
 };
 
 inline const char* skip_spaces(const char* p, const char* end) {

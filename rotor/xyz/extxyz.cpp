@@ -7,6 +7,7 @@
 #include <string>
 
 #include "rotor/io/fail.h"
+#include "rotor/xyz/title_energy.h"
 
 namespace rotor::detail {
 namespace {
@@ -16,54 +17,6 @@ constexpr std::string_view dipole_key = "dipole=";
 
 bool is_space(char c) {
   return c == ' ' || c == '\t';
-}
-
-// The value of key `wanted` among the title's key=value pairs, with its
-// quotes taken off. Values may be quoted ("...", with \ escaping the next
-// character) or braced; a key alone is a flag.
-std::optional<std::string_view> key_value(std::string_view title, std::string_view wanted) {
-  std::size_t i = 0;
-  const std::size_t n = title.size();
-  while (i < n) {
-    while (i < n && is_space(title[i])) {
-      ++i;
-    }
-    const std::size_t key = i;
-    if (i < n && title[i] == '"') {  // a quoted key
-      for (++i; i < n && title[i] != '"'; ++i) {
-        i += title[i] == '\\' ? 1 : 0;
-      }
-      i += i < n ? 1 : 0;
-    }
-    while (i < n && !is_space(title[i]) && title[i] != '=') {
-      ++i;
-    }
-    const std::string_view name = title.substr(key, i - key);
-    if (i == n || title[i] != '=') {
-      continue;  // a flag
-    }
-    ++i;
-    std::size_t value = i;
-    std::size_t value_end = i;
-    if (i < n && (title[i] == '"' || title[i] == '{')) {
-      const char close = title[i] == '"' ? '"' : '}';
-      value = ++i;
-      for (; i < n && title[i] != close; ++i) {
-        i += close == '"' && title[i] == '\\' ? 1 : 0;
-      }
-      value_end = std::min(i, n);
-      i += i < n ? 1 : 0;
-    } else {
-      while (i < n && !is_space(title[i])) {
-        ++i;
-      }
-      value_end = i;
-    }
-    if (name == wanted) {
-      return title.substr(value, value_end - value);
-    }
-  }
-  return std::nullopt;
 }
 
 std::optional<std::int64_t> column_count(std::string_view text) {
@@ -108,11 +61,59 @@ std::array<double, 3> dipole_of(std::string_view value, std::string_view name, s
 
 }  // namespace
 
+// Values may be quoted ("...", with \ escaping the next character) or
+// braced; a key alone is a flag.
+std::optional<std::string_view> title_value(std::string_view title, std::string_view wanted) {
+  std::size_t i = 0;
+  const std::size_t n = title.size();
+  while (i < n) {
+    while (i < n && is_space(title[i])) {
+      ++i;
+    }
+    const std::size_t key = i;
+    if (i < n && title[i] == '"') {  // a quoted key
+      for (++i; i < n && title[i] != '"'; ++i) {
+        i += title[i] == '\\' ? 1 : 0;
+      }
+      i += i < n ? 1 : 0;
+    }
+    while (i < n && !is_space(title[i]) && title[i] != '=') {
+      ++i;
+    }
+    const std::string_view name = title.substr(key, i - key);
+    if (i == n || title[i] != '=') {
+      continue;  // a flag
+    }
+    ++i;
+    std::size_t value = i;
+    std::size_t value_end = i;
+    if (i < n && (title[i] == '"' || title[i] == '{')) {
+      const char close = title[i] == '"' ? '"' : '}';
+      value = ++i;
+      for (; i < n && title[i] != close; ++i) {
+        i += close == '"' && title[i] == '\\' ? 1 : 0;
+      }
+      value_end = std::min(i, n);
+      i += i < n ? 1 : 0;
+    } else {
+      while (i < n && !is_space(title[i])) {
+        ++i;
+      }
+      value_end = i;
+    }
+    if (name == wanted) {
+      return title.substr(value, value_end - value);
+    }
+  }
+  return std::nullopt;
+}
+
 Columns title_columns(std::string_view title, std::string_view name, std::int64_t line,
-                      std::int32_t ndim, bool dipole) {
+                      std::int32_t ndim, TitleKeys keys) {
   std::optional<std::array<double, 3>> found_dipole;
-  if (dipole && title.find(dipole_key) != std::string_view::npos) {
-    if (const std::optional<std::string_view> value = key_value(title, "dipole")) {
+  const std::optional<double> energy = keys.energy ? title_energy(title, name, line) : std::nullopt;
+  if (keys.dipole && title.find(dipole_key) != std::string_view::npos) {
+    if (const std::optional<std::string_view> value = title_value(title, "dipole")) {
       found_dipole = dipole_of(*value, name, line);
     }
   }
@@ -120,15 +121,17 @@ Columns title_columns(std::string_view title, std::string_view name, std::int64_
   if (title.find(properties_key) == std::string_view::npos) {
     Columns plain;
     plain.dipole = found_dipole;
+    plain.energy = energy;
     return plain;
   }
   if (title.size() > max_field) {
     fail(name, line, "title line with Properties= is longer than 64 KiB");
   }
-  const std::optional<std::string_view> value = key_value(title, "Properties");
+  const std::optional<std::string_view> value = title_value(title, "Properties");
   if (!value) {
     Columns plain;
     plain.dipole = found_dipole;
+    plain.energy = energy;
     return plain;
   }
   const auto malformed = [&](const std::string& why) { fail_properties(name, line, why, *value); };
@@ -174,14 +177,15 @@ Columns title_columns(std::string_view title, std::string_view name, std::int64_
   }
   columns.count = at;
   columns.dipole = found_dipole;
+  columns.energy = energy;
   return columns;
 }
 
-Columns read_title(LineSource& lines, std::string_view name, std::int32_t ndim, bool dipole) {
+Columns read_title(LineSource& lines, std::string_view name, std::int32_t ndim, TitleKeys keys) {
   std::string_view line;
   const Got got = lines.next_line(line);
   if (got == Got::line) {
-    return title_columns(line, name, lines.line_number(), ndim, dipole);
+    return title_columns(line, name, lines.line_number(), ndim, keys);
   }
   if (got == Got::end) {
     return {};
@@ -209,7 +213,7 @@ Columns read_title(LineSource& lines, std::string_view name, std::int32_t ndim, 
     }
     return {};
   }
-  return title_columns(held, name, lines.line_number(), ndim, dipole);
+  return title_columns(held, name, lines.line_number(), ndim, keys);
 }
 
 }  // namespace rotor::detail

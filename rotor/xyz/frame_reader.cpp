@@ -84,6 +84,10 @@ void FrameReader::read_dipoles() {
   state_->extras.dipole = true;
 }
 
+void FrameReader::read_energies() {
+  state_->extras.energy = true;
+}
+
 void FrameReader::hand_blocks(BlockWork each) {
   State& s = *state_;
   s.blocks = std::move(each);

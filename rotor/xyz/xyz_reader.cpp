@@ -99,7 +99,7 @@ bool blank_line(Got got, std::string_view line, LineSource& lines) {
 
 std::optional<FrameHeader> read_frame_header(LineSource& lines, std::string_view name,
                                              std::int32_t natoms, std::int32_t ndim, bool first,
-                                             bool dipole) {
+                                             TitleKeys keys) {
   if (ndim < 1) {
     throw Error("read_xyz needs at least 1 coordinate per atom, got " + std::to_string(ndim));
   }
@@ -146,7 +146,7 @@ std::optional<FrameHeader> read_frame_header(LineSource& lines, std::string_view
       }
     }
   }
-  return FrameHeader{natoms, read_title(lines, name, ndim, dipole)};
+  return FrameHeader{natoms, read_title(lines, name, ndim, keys)};
 }
 
 void FrameArrays::size(std::size_t atoms, std::int32_t ndim) {
@@ -167,14 +167,20 @@ Frame FrameArrays::frame(std::int32_t ndim) const {
     f.elements = elements;
     f.fields = {fields.data(), std::min(fields.size(), masses.size())};
   }
+  put_title_values(f, dipole, energy);
+  return f;
+}
+
+void put_title_values(Frame& frame, const std::optional<std::array<double, 3>>& dipole,
+                      std::optional<double> energy) {
   if (dipole) {
     std::array<double, 3> debye = *dipole;
     for (double& d : debye) {
       d *= debye_per_e_angstrom;
     }
-    f.dipole = debye;
+    frame.dipole = debye;
   }
-  return f;
+  frame.energy = energy;
 }
 
 namespace {
@@ -251,11 +257,12 @@ bool read_frame(LineSource& lines, std::string_view name, FrameArrays& a, std::i
                 std::int32_t ndim, std::optional<std::uint64_t> input_size, bool first,
                 const FrameExtras& extras) {
   const std::optional<FrameHeader> header =
-      read_frame_header(lines, name, natoms, ndim, first, extras.dipole);
+      read_frame_header(lines, name, natoms, ndim, first, {extras.dipole, extras.energy});
   if (!header) {
     return false;
   }
   a.dipole = extras.dipole ? header->columns.dipole : std::nullopt;
+  a.energy = extras.energy ? header->columns.energy : std::nullopt;
   const std::int32_t count = header->natoms;
   FrameAtoms atoms(a, count, ndim, extras);
   atoms.start(input_size ? max_atoms_in(*input_size - std::min(*input_size, lines.consumed()), ndim)

@@ -13,6 +13,7 @@
 #include "rotor/io/line_source.h"
 #include "rotor/xyz.h"
 #include "rotor/xyz/atom_line.h"
+#include "rotor/xyz/extxyz.h"
 
 namespace rotor::detail {
 
@@ -25,10 +26,15 @@ struct FrameHeader {
 // Reads a frame's count line (parsed when natoms is count_from_file, passed
 // over otherwise) and title line; nullopt when only blank lines are left
 // before a frame that is not the first.
-// With `dipole`, the title's dipole= is read into the columns too.
+// What `keys` asks for of the title is read into the columns too.
 std::optional<FrameHeader> read_frame_header(LineSource& lines, std::string_view name,
                                              std::int32_t natoms, std::int32_t ndim, bool first,
-                                             bool dipole = false);
+                                             TitleKeys keys = {});
+
+// What the title gave that `frame` takes: the dipole, in debye, and the
+// energy.
+void put_title_values(Frame& frame, const std::optional<std::array<double, 3>>& dipole,
+                      std::optional<double> energy);
 
 // The arrays of one frame, reused from frame to frame, so that once they
 // have grown to the largest frame, reading allocates nothing.
@@ -38,6 +44,7 @@ struct FrameArrays {
   std::vector<double> coords;
   std::vector<std::string> fields;              // when kept
   std::optional<std::array<double, 3>> dipole;  // e angstrom, as read
+  std::optional<double> energy;                 // hartree
   // The count of a frame handed over in blocks rather than held, or 0.
   std::int32_t handed = 0;
 
@@ -52,6 +59,7 @@ struct FrameArrays {
 struct FrameExtras {
   bool fields = false;  // each atom's symbol field as written
   bool dipole = false;  // the title's dipole="X Y Z"
+  bool energy = false;  // the title's energy, as title_energy reads it
   // Where a frame of more than one block goes, block by block, instead of
   // being held; not with fields.
   const BlockWork* blocks = nullptr;

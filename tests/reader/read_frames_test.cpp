@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -205,6 +206,77 @@ TEST_F(ParallelRead, AFileThatShrinksIsAnError) {
               ::testing::ThrowsMessage<rotor::Error>(::testing::StrEq(
                   "cannot read '" + path + "': the file became shorter while it was read")));
   std::fclose(sink);
+}
+
+// Each frame's index, energy and dipole, as their bits, in file order; or
+// the message thrown.
+std::pair<std::string, std::string> title_values(const std::string& path, std::int32_t threads) {
+  rotor::FrameOptions options;
+  options.threads = threads;
+  options.all_frames = true;
+  options.chunk_bytes = small_chunk;
+  options.title_energy = true;
+  options.title_dipole = true;
+  char* buffer = nullptr;
+  std::size_t size = 0;
+  std::FILE* sink = open_memstream(&buffer, &size);
+  std::string error;
+  try {
+    rotor::read_frames(
+        path, options,
+        [](const rotor::FrameView& f, std::FILE* out) {
+          std::fprintf(out, "%lld", static_cast<long long>(f.index));
+          if (f.energy) {
+            std::fprintf(out, " E%a", *f.energy);
+          }
+          if (f.dipole) {
+            std::fprintf(out, " D%a,%a,%a", (*f.dipole)[0], (*f.dipole)[1], (*f.dipole)[2]);
+          }
+          std::fputc('\n', out);
+        },
+        sink);
+  } catch (const rotor::Error& e) {
+    error = e.what();
+  }
+  std::fclose(sink);
+  std::string text(buffer, size);
+  std::free(buffer);
+  return {text, error};
+}
+
+// Energies and dipoles of the titles, read on all threads, small frames and
+// one larger than a window alike: the bits and the messages of one thread.
+TEST_F(ParallelRead, TitleEnergiesAndDipolesAsOneThreadReadsThem) {
+  std::mt19937_64 rng(41);
+  const char* const titles[] = {"-40.123456789", " energy: -40.5 gnorm: 0.001 xtb: 6.6.1",
+                                "energy=-1091.25 dipole=\"0.1 -0.2 0.3\"", "no energy here"};
+  std::string text;
+  for (int f = 0; f < 200; ++f) {
+    text += random_frame(rng, f == 97 ? 3000 : 1 + f % 13, false, titles[f % 4]);
+  }
+  const std::string path = write("energies.xyz", text);
+  const auto one = title_values(path, 1);
+  ASSERT_EQ(one.second, "");
+  ASSERT_EQ(std::count(one.first.begin(), one.first.end(), 'E'), 150);
+  for (const std::int32_t threads : {2, 7}) {
+    EXPECT_EQ(title_values(path, threads), one) << threads << " threads";
+  }
+  // A bad energy late in the file, and one in the large frame's title: the
+  // first in file order, with one thread's message.
+  for (const int bad : {150, 97}) {
+    std::mt19937_64 again(41);
+    std::string broken;
+    for (int f = 0; f < 200; ++f) {
+      broken += random_frame(again, f == 97 ? 3000 : 1 + f % 13, false,
+                             f == bad || f == 180 ? "nan" : titles[f % 4]);
+    }
+    const std::string bad_path = write("bad_energy.xyz", broken);
+    const auto serial = title_values(bad_path, 1);
+    ASSERT_THAT(serial.second, ::testing::StartsWith(bad_path + ":"));
+    for (const std::int32_t threads : {2, 7}) {
+      EXPECT_EQ(title_values(bad_path, threads), serial) << threads << " threads";
+    }
+  }
 }
 
 }  // namespace

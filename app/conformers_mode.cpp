@@ -1,0 +1,189 @@
+#include "app/conformers_mode.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/geometry.h"
+#include "app/modes.h"
+#include "rotor/conformers.h"
+#include "rotor/read_frames.h"
+#include "rotor/units.h"
+#include "rotor/worker_pool.h"
+
+namespace app {
+namespace {
+
+// The widths of the columns, which the header's names share.
+constexpr int frame_width = 7;
+constexpr int energy_width = 12;
+constexpr int population_width = 11;
+constexpr int constant_width = 15;
+constexpr int kappa_width = 10;
+constexpr int dipole_width = 9;
+constexpr int count_width = 6;
+constexpr int match_width = 11;
+
+// The rows are formatted this many at a time, on the pool's threads.
+constexpr std::size_t rows_per_chunk = 2048;
+
+// Appends printf's text of `format` to `text`.
+template <typename... Values>
+void append(std::string& text, const char* format, Values... values) {
+  char field[64];
+  const int n = std::snprintf(field, sizeof field, format, values...);
+  text.append(field,
+              static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof field) - 1)));
+}
+
+// A value with six decimals, or "-" when there is none.
+void put_fixed(std::optional<double> value, int width, std::string& text) {
+  if (value) {
+    append(text, " %*.6f", width, *value);
+  } else {
+    append(text, " %*s", width, "-");
+  }
+}
+
+void put_header(bool matched, std::FILE* out) {
+  std::fprintf(out, "%*s %*s %*s", frame_width, "frame", energy_width, "dE_kJmol", population_width,
+               "pop_pct");
+  for (const char* name : {"A", "B", "C"}) {
+    std::fprintf(out, " %*s", constant_width, name);
+  }
+  std::fprintf(out, " %*s", kappa_width, "kappa");
+  for (const char* name : {"mu_a", "mu_b", "mu_c"}) {
+    std::fprintf(out, " %*s", dipole_width, name);
+  }
+  std::fprintf(out, " %*s", count_width, "dups");
+  if (matched) {
+    std::fprintf(out, " %*s %*s", match_width, "rms_pct", match_width, "scaled_pct");
+  }
+  std::fputc('\n', out);
+}
+
+void put_row(const rotor::Conformer& row, rotor::Unit unit, bool matched, std::string& text) {
+  append(text, "%*" PRId64, frame_width, row.frame);
+  put_fixed(row.delta_energy, energy_width, text);
+  put_fixed(row.population, population_width, text);
+  double constants[3];
+  rotor::convert_rotc(row.constants.data(), constants, unit);
+  for (const double x : constants) {
+    append(text, " %#*.9g", constant_width, x);
+  }
+  append(text, " %*.6f", kappa_width, row.kappa);
+  for (int g = 0; g < 3; ++g) {
+    put_fixed(row.dipole ? std::optional<double>((*row.dipole)[g]) : std::nullopt, dipole_width,
+              text);
+  }
+  append(text, " %*" PRId64, count_width, row.duplicates);
+  if (matched) {
+    put_fixed(row.rms_pct, match_width, text);
+    put_fixed(row.scaled_pct, match_width, text);
+  }
+  text += '\n';
+}
+
+// The rows, formatted a chunk at a time by the threads -j gives and
+// written in order: a search that finds a hundred thousand conformers has
+// as many rows, and one thread would take longer over their text than all
+// of them over the file.
+void put_rows(const std::vector<rotor::Conformer>& rows, const Options& options,
+              rotor::WorkerPool& pool, std::FILE* out) {
+  const bool matched = options.conformers.match.has_value();
+  const std::size_t chunks = (rows.size() + rows_per_chunk - 1) / rows_per_chunk;
+  std::vector<std::string> texts(chunks);
+  std::atomic<std::size_t> next{0};
+  const auto format = [&](int) {
+    for (std::size_t c; (c = next.fetch_add(1, std::memory_order_relaxed)) < chunks;) {
+      const std::size_t end = std::min(rows.size(), (c + 1) * rows_per_chunk);
+      for (std::size_t i = c * rows_per_chunk; i < end; ++i) {
+        put_row(rows[i], options.unit, matched, texts[c]);
+      }
+    }
+  };
+  const int threads =
+      chunks > 1 ? pool.reserve(rotor::thread_count(options.threads, rotor::threads_all)) : 1;
+  pool.run(std::min<int>(threads, static_cast<int>(std::max<std::size_t>(chunks, 1))), format);
+  for (const std::string& text : texts) {
+    std::fwrite(text.data(), 1, text.size(), out);
+  }
+}
+
+// Stderr names the best conformer by scaled_pct, and how far behind the
+// next best is: scaled_pct takes out the bias that computed constants
+// share, which rms_pct, the order of the table, keeps.
+void tell_best(const std::vector<rotor::Conformer>& rows) {
+  const rotor::Conformer* best = nullptr;
+  const rotor::Conformer* second = nullptr;
+  for (const rotor::Conformer& row : rows) {
+    if (std::isnan(*row.scaled_pct)) {
+      continue;
+    }
+    if (best == nullptr || *row.scaled_pct < *best->scaled_pct) {
+      second = best;
+      best = &row;
+    } else if (second == nullptr || *row.scaled_pct < *second->scaled_pct) {
+      second = &row;
+    }
+  }
+  if (best == nullptr) {
+    std::fputs("rotconst: no conformer has a scaled_pct to match by\n", stderr);
+    return;
+  }
+  std::fprintf(stderr, "rotconst: best by scaled_pct: frame %" PRId64 " (%.6f %%)", best->frame,
+               *best->scaled_pct);
+  if (second == nullptr) {
+    std::fputs(", the only conformer\n", stderr);
+    return;
+  }
+  std::fprintf(stderr,
+               "; the second, frame %" PRId64 " (%.6f %%), is worse by %.6f percentage points\n",
+               second->frame, *second->scaled_pct, *second->scaled_pct - *best->scaled_pct);
+}
+
+}  // namespace
+
+int run_conformers(const Options& options) {
+  rotor::WorkerPool pool;
+  rotor::ConformerRecords records;
+  rotor::FrameOptions frames;
+  frames.natoms = options.natoms;
+  frames.ndim = ndim;
+  frames.all_frames = true;
+  frames.threads = options.threads;
+  frames.pool = &pool;
+  frames.title_energy = true;
+  frames.title_dipole = true;
+  // A quantum-chemistry output gives its energy and dipole itself.
+  frames.format = options.format;
+  frames.file_masses = options.qc_masses;
+  // Each frame leaves a record of a few numbers, made on the thread that
+  // parsed it; nothing is written until every frame is read.
+  read_input(options, frames, [&records](const Frame& f, std::FILE*) { records.add(f); });
+  rotor::ConformerSettings settings = options.conformers;
+  if (options.temperature_given) {
+    settings.temperature = options.spectrum.temperature;
+  }
+  const std::vector<rotor::Conformer> rows = rotor::conformer_table(records.take(), settings);
+  const bool populated = !rows.empty() && rows.front().population.has_value();
+  if (populated && !options.temperature_given) {
+    std::fprintf(stderr, "rotconst: populations at %g K, the default of --conformers\n",
+                 rotor::default_conformer_temperature);
+  }
+  const bool matched = settings.match.has_value();
+  put_header(matched, stdout);
+  put_rows(rows, options, pool, stdout);
+  const int status = flush_stdout();
+  if (status == 0 && matched) {
+    tell_best(rows);
+  }
+  return status;
+}
+
+}  // namespace app
