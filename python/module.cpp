@@ -380,17 +380,8 @@ py::list kraitchman(const py::object& table, const py::object& symbols, const py
   return out;
 }
 
-}  // namespace
-}  // namespace rotconst_python
-
-PYBIND11_MODULE(rotconst, m) {
-  using namespace rotconst_python;
-  m.doc() =
-      "Rigid-rotor rotational constants, isotopologues and spectra, with the bits of the "
-      "rotconst program.";
-  m.attr("__version__") = ROTCONST_VERSION;
-  register_errors();
-  define_qc_functions(m);
+// The functions of a molecule's constants and structure.
+void define_geometry_functions(py::module_& m) {
   m.def("constants", &constants, "symbols"_a, "positions"_a, py::kw_only(), "masses"_a = py::none(),
         "unit"_a = "GHz",
         "Rotational constants A >= B >= C of one molecule, shape (3,), inf for a zero "
@@ -438,6 +429,10 @@ PYBIND11_MODULE(rotconst, m) {
         "geometry. For each substituted species, in table order: (label, squares, geometry), "
         "squares being |a|^2 |b|^2 |c|^2 from Kraitchman's equations (negative for an imaginary "
         "coordinate) and geometry the atom's a b c in the geometry's principal axes.");
+}
+
+// The functions of the spectrum and its spin statistics.
+void define_spectrum_functions(py::module_& m) {
   m.def("spectrum", &spectrum, "constants"_a, py::kw_only(),
         "dipole"_a = std::array<double, 3>{rotor::default_dipole, rotor::default_dipole,
                                            rotor::default_dipole},
@@ -472,4 +467,19 @@ PYBIND11_MODULE(rotconst, m) {
         "The nuclear-spin statistical weight of each level (J, Ka, Kc) of the geometry, as "
         "--spectrum takes them: 0 for a level the Pauli principle forbids; (J, 0, J) for J of a "
         "linear molecule.");
+}
+
+}  // namespace
+}  // namespace rotconst_python
+
+PYBIND11_MODULE(rotconst, m) {
+  using namespace rotconst_python;
+  m.doc() =
+      "Rigid-rotor rotational constants, isotopologues and spectra, with the bits of the "
+      "rotconst program.";
+  m.attr("__version__") = ROTCONST_VERSION;
+  register_errors();
+  define_geometry_functions(m);
+  define_spectrum_functions(m);
+  define_qc_functions(m);
 }
