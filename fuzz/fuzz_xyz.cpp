@@ -115,6 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const int choice = (flags >> 3) & 7;
   rotor::FrameOptions options;
+  // The XYZ readers are what is fuzzed, whatever the text looks like.
+  options.format = rotor::QcFormat::xyz;
   options.natoms = natoms;
   options.all_frames = all_frames;
   // Threads are costly to start for each input: two or three for a quarter.

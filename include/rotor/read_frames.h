@@ -66,7 +66,8 @@ struct FrameOptions {
   // false). Not with symbol_fields.
   BlockWork on_block;
   // The layout of the input; by default told by its first bytes
-  // (detect_format), and XYZ for input that is no regular file. An
+  // (detect_format), and XYZ for input that is no regular file or that
+  // natoms is given for. An
   // output of a quantum-chemistry program gives, with all_frames, every
   // geometry it prints, else its last, with what goes with it (qc_output.h),
   // on one thread.

@@ -175,7 +175,9 @@ QcFormat input_format(int fd, bool regular, const FrameOptions& options) {
   if (options.format) {
     return *options.format;
   }
-  if (!regular) {
+  // A count of atoms given is the XYZ readers' notion, and its file's
+  // first line may be anything.
+  if (!regular || options.natoms != count_from_file) {
     return QcFormat::xyz;
   }
   char head[4096];
