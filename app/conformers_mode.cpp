@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/geometry.h"
@@ -41,12 +43,61 @@ void append(std::string& text, const char* format, Values... values) {
               static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof field) - 1)));
 }
 
+// Appends a blank, then `digits` right-aligned in `width`, as printf's
+// "%*" pads them.
+void append_padded(std::string& text, std::string_view digits, int width) {
+  text += ' ';
+  text.append(static_cast<std::size_t>(std::max(0, width - static_cast<int>(digits.size()))), ' ');
+  text += digits;
+}
+
+// " %*.6f", by to_chars, which gives printf's digits (both round the exact
+// binary value) several times faster: a search's hundred thousand rows
+// are mostly these.
+void append_fixed(std::string& text, double value, int width) {
+  char digits[400];
+  const auto [end, ec] =
+      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 6);
+  append_padded(text, std::string_view(digits, static_cast<std::size_t>(end - digits)), width);
+}
+
+// " %#*.9g": nine significant digits, trailing zeros kept, in fixed
+// notation for exponents from -4 to 8 and in scientific notation beyond,
+// the exponent being that of the value rounded to nine digits.
+void append_significant(std::string& text, double value, int width) {
+  char digits[400];
+  auto [end, ec] =
+      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific, 8);
+  const std::string_view scientific(digits, static_cast<std::size_t>(end - digits));
+  const std::size_t e = scientific.find('e');
+  if (e == std::string_view::npos) {  // inf, nan
+    append_padded(text, scientific, width);
+    return;
+  }
+  int exponent = 0;
+  std::from_chars(scientific.data() + e + 1 + (scientific[e + 1] == '+'),
+                  scientific.data() + scientific.size(), exponent);
+  if (exponent < -4 || exponent >= 9) {
+    append_padded(text, scientific, width);
+    return;
+  }
+  end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 8 - exponent)
+            .ptr;
+  std::string_view fixed(digits, static_cast<std::size_t>(end - digits));
+  // '#' keeps the point when no decimals follow it.
+  std::string kept(fixed);
+  if (kept.find('.') == std::string::npos) {
+    kept += '.';
+  }
+  append_padded(text, kept, width);
+}
+
 // A value with six decimals, or "-" when there is none.
 void put_fixed(std::optional<double> value, int width, std::string& text) {
   if (value) {
-    append(text, " %*.6f", width, *value);
+    append_fixed(text, *value, width);
   } else {
-    append(text, " %*s", width, "-");
+    append_padded(text, "-", width);
   }
 }
 
@@ -74,9 +125,9 @@ void put_row(const rotor::Conformer& row, rotor::Unit unit, bool matched, std::s
   double constants[3];
   rotor::convert_rotc(row.constants.data(), constants, unit);
   for (const double x : constants) {
-    append(text, " %#*.9g", constant_width, x);
+    append_significant(text, x, constant_width);
   }
-  append(text, " %*.6f", kappa_width, row.kappa);
+  append_fixed(text, row.kappa, kappa_width);
   for (int g = 0; g < 3; ++g) {
     put_fixed(row.dipole ? std::optional<double>((*row.dipole)[g]) : std::nullopt, dipole_width,
               text);
