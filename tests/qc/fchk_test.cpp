@@ -16,22 +16,6 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-// An array heading and its values, five a line as formchk writes reals.
-std::string real_array(const std::string& name, const std::vector<double>& values) {
-  char heading[80];
-  std::snprintf(heading, sizeof heading, "%-43sR   N=%12zu\n", name.c_str(), values.size());
-  std::string s = heading;
-  for (std::size_t k = 0; k < values.size(); ++k) {
-    char value[24];
-    std::snprintf(value, sizeof value, "%16.8E", values[k]);
-    s += value;
-    if (k % 5 == 4 || k + 1 == values.size()) {
-      s += "\n";
-    }
-  }
-  return s;
-}
-
 // Water with coordinates of whole bohr, so that the angstrom are CODATA's.
 std::string checkpoint(bool weights_and_dipole) {
   std::string s = "water freq\nFreq      RHF                                    STO-3G\n";

@@ -1,5 +1,5 @@
-// The pieces of a Gaussian log as Gaussian 16 lays them out, for fixtures
-// with numbers of the tests' own.
+// The pieces of a Gaussian log and of a formatted checkpoint as Gaussian 16
+// lays them out, for fixtures with numbers of the tests' own.
 #pragma once
 
 #include <array>
@@ -110,3 +110,19 @@ inline double numbered_element(std::size_t i, std::size_t j) {
 inline const std::string gaussian_banner =
     " Entering Gaussian System, Link 0=g16\n Initial command:\n"
     " Copyright (c) 1988-2016, Gaussian, Inc.  All Rights Reserved.\n";
+
+// An array heading and its values, five a line as formchk writes reals.
+inline std::string real_array(const std::string& name, const std::vector<double>& values) {
+  char heading[80];
+  std::snprintf(heading, sizeof heading, "%-43sR   N=%12zu\n", name.c_str(), values.size());
+  std::string s = heading;
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    char value[24];
+    std::snprintf(value, sizeof value, "%16.8E", values[k]);
+    s += value;
+    if (k % 5 == 4 || k + 1 == values.size()) {
+      s += "\n";
+    }
+  }
+  return s;
+}
