@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/constants_in.h"
 #include "app/distortion_mode.h"
 #include "app/frame_printers.h"
 #include "app/geometry.h"
@@ -210,14 +211,24 @@ rotor::FrameOptions frame_options(const Options& options, FrameModes& modes) {
 
 }  // namespace
 
-int run_constants(const Options& options) {
+int run_constants(const Options& given) {
+  const Options options = with_constants_in(given);
   FrameModes modes(options);
   const rotor::FrameWork work = [&modes](const Frame& f, std::FILE* out) { modes(f, out); };
   check_output_files(options);
   const rotor::FrameOptions frames = frame_options(options, modes);
   // Lines go out as frames are done, so a long trajectory streams; a failed
   // write stops the reading.
-  if (options.file == "-") {
+  if (options.file == "-" && options.geometry.constants) {
+    // Constants given, and perhaps no geometry: a frame of no atoms.
+    const GeometryInput input;
+    if (input.empty()) {
+      check_without_geometry(options);
+      modes(Frame{}, stdout);
+    } else {
+      rotor::read_frames(input.fd(), stdin_name, frames, work);
+    }
+  } else if (options.file == "-") {
     rotor::read_frames(STDIN_FILENO, stdin_name, frames, work);
   } else {
     rotor::read_frames(options.file, frames, work);

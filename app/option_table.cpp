@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/constants_in.h"
 #include "app/output_file.h"
 #include "app/spectrum_mode.h"
 #include "rotor/error.h"
@@ -258,6 +259,7 @@ enum ExclusionId : unsigned {
   distortion_constants_alone,
   distortion_constants_others,
   distortion_constants_frames,
+  constants_lists,
 };
 
 constexpr Exclusion exclusion_table[] = {
@@ -290,8 +292,9 @@ constexpr Exclusion exclusion_table[] = {
      "--kraitchman"},
     {in_mode(Mode::distortion_constants),
      "--distortion-constants works on the last geometry, not with --all-frames"},
+    {every_mode & ~lists, "--constants needs --spectrum or --partition"},
 };
-static_assert(std::size(exclusion_table) == distortion_constants_frames + 1);
+static_assert(std::size(exclusion_table) == constants_lists + 1);
 
 constexpr unsigned by(ExclusionId id) {
   return 1u << id;
@@ -383,6 +386,16 @@ constexpr OptionRow row_table[] = {
      .refused_by = by(geometry_settings),
      .help = "how far, in angstrom, a rotated atom may land from an\n"
              "atom of its nuclide for a symmetry (default {default_symmetry_tolerance})"},
+    {.name = "constants",
+     .metavar = "A,B,C",
+     .store = store_constants_in,
+     .refused_by = by(constants_lists),
+     .help = "A,B,C in MHz (inf for a linear molecule's A), or an SPFIT/SPCAT\n"
+             "BASE.par or BASE.var (its A, B, C, quartic and sextic constants\n"
+             "and reduction), in place of the geometry's constants; FILE still\n"
+             "gives the symmetry, the spin weights and the dipole's axes, and\n"
+             "FILE - with nothing on stdin none (weights 1, TAG 0, --dipole\n"
+             "needed); a .par not with --distortion"},
     {.name = "distortion",
      .metavar = "LIST",
      .store = store_distortion,

@@ -42,6 +42,7 @@ struct Options {
   bool plot_log = false;           // its intensities as LGINT
   bool range_given = false;        // --range, which the picture's axis then spans
   std::string constants_file;      // with Mode::kraitchman: the CONSTANTS file
+  std::string constants_par;       // --constants BASE.par or BASE.var, or ""
   bool all_frames = false;
   rotor::Unit unit = rotor::Unit::ghz;
   std::int32_t threads = rotor::threads_default;
