@@ -1,9 +1,12 @@
 // The constants of an SPFIT/SPCAT parameter file.
 #include "rotor/spcat_par.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,16 +28,18 @@ constexpr unsigned linear_kind = 1;
 constexpr unsigned a_kind = 2;
 constexpr unsigned s_kind = 4;
 
-// MHz to the units of Distortion.
-constexpr double to_khz = 1e3;
-constexpr double to_hz = 1e6;
+// MHz to the units of Distortion, as powers of ten: kHz and Hz.
+constexpr int mhz = 0;
+constexpr int khz = 3;
+constexpr int hz = 6;
 
 // A parameter as --spcat writes it: Pickett's IDPAR, the constant it sets,
-// and the factor from the file's value (SPCAT's sign, MHz) to it.
+// SPCAT's sign of it, and the power of ten from MHz to its unit.
 struct Known {
   long id;
   Slot slot;
-  double factor;
+  int sign;
+  int decades;
   unsigned kinds;
   const char* name;
 };
@@ -42,26 +47,26 @@ struct Known {
 constexpr unsigned watson = a_kind | s_kind;
 
 constexpr Known known[] = {
-    {100, Slot::b, 1, linear_kind, "B"},
-    {10000, Slot::a, 1, watson, "A"},
-    {20000, Slot::b, 1, watson, "B"},
-    {30000, Slot::c, 1, watson, "C"},
-    {200, Slot::dj, -to_khz, linear_kind | watson, "DJ"},
-    {1100, Slot::djk, -to_khz, watson, "DJK"},
-    {2000, Slot::dk, -to_khz, watson, "DK"},
-    {40100, Slot::sj, -to_khz, a_kind, "dJ"},
-    {41000, Slot::sk, -to_khz, a_kind, "dK"},
-    {40100, Slot::sj, to_khz, s_kind, "d1"},
-    {50000, Slot::sk, to_khz, s_kind, "d2"},
-    {300, Slot::hj, to_hz, linear_kind | watson, "HJ"},
-    {1200, Slot::hjk, to_hz, watson, "HJK"},
-    {2100, Slot::hkj, to_hz, watson, "HKJ"},
-    {3000, Slot::hk, to_hz, watson, "HK"},
-    {40200, Slot::p1, to_hz, watson, "hJ"},
-    {41100, Slot::p2, to_hz, a_kind, "hJK"},
-    {42000, Slot::p3, to_hz, a_kind, "hK"},
-    {50100, Slot::p2, to_hz, s_kind, "h2"},
-    {60000, Slot::p3, to_hz, s_kind, "h3"},
+    {100, Slot::b, 1, mhz, linear_kind, "B"},
+    {10000, Slot::a, 1, mhz, watson, "A"},
+    {20000, Slot::b, 1, mhz, watson, "B"},
+    {30000, Slot::c, 1, mhz, watson, "C"},
+    {200, Slot::dj, -1, khz, linear_kind | watson, "DJ"},
+    {1100, Slot::djk, -1, khz, watson, "DJK"},
+    {2000, Slot::dk, -1, khz, watson, "DK"},
+    {40100, Slot::sj, -1, khz, a_kind, "dJ"},
+    {41000, Slot::sk, -1, khz, a_kind, "dK"},
+    {40100, Slot::sj, 1, khz, s_kind, "d1"},
+    {50000, Slot::sk, 1, khz, s_kind, "d2"},
+    {300, Slot::hj, 1, hz, linear_kind | watson, "HJ"},
+    {1200, Slot::hjk, 1, hz, watson, "HJK"},
+    {2100, Slot::hkj, 1, hz, watson, "HKJ"},
+    {3000, Slot::hk, 1, hz, watson, "HK"},
+    {40200, Slot::p1, 1, hz, watson, "hJ"},
+    {41100, Slot::p2, 1, hz, a_kind, "hJK"},
+    {42000, Slot::p3, 1, hz, a_kind, "hK"},
+    {50100, Slot::p2, 1, hz, s_kind, "h2"},
+    {60000, Slot::p3, 1, hz, s_kind, "h3"},
 };
 
 // IDPAR's last two digits, V2 and V1, of a file of one state: 00 is that
@@ -93,16 +98,35 @@ std::vector<std::string_view> fields_of(std::string_view line) {
   return fields;
 }
 
-// A finite number as Fortran writes one: a leading '+', '.5', a D exponent.
-std::optional<double> number(std::string_view field) {
+// A finite number as Fortran writes one (a leading '+', '.5', a D
+// exponent), times 10^decades: the decimal's own exponent moved, so that
+// the kHz and Hz a file gives in MHz convert as the decimal, to the double
+// nearest it, and a constant typed in kHz reads back as typed.
+std::optional<double> number(std::string_view field, int decades = 0) {
   std::string text(field.starts_with('+') ? field.substr(1) : field);
   for (char& c : text) {
-    c = c == 'D' || c == 'd' ? 'E' : c;
+    c = c == 'D' || c == 'd' || c == 'e' ? 'E' : c;
+  }
+  if (decades != 0) {
+    const std::size_t e = text.find('E');
+    int exponent = 0;
+    if (e != std::string::npos) {
+      std::string_view digits = std::string_view(text).substr(e + 1);
+      digits = digits.starts_with('+') ? digits.substr(1) : digits;
+      const auto [end, ec] =
+          std::from_chars(digits.data(), digits.data() + digits.size(), exponent);
+      if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) {
+        return std::nullopt;
+      }
+      text.resize(e);
+    }
+    text += 'E';
+    text += std::to_string(exponent + decades);
   }
   double value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
-      !std::isfinite(value)) {
+  if (text.empty() || text.front() == 'E' || ec != std::errc() ||
+      end != text.data() + text.size() || !std::isfinite(value)) {
     return std::nullopt;
   }
   return value;
@@ -151,9 +175,13 @@ struct Lines {
 
 // What the option line says: the kinds of parameter it takes.
 unsigned read_option_line(Lines& lines) {
-  std::string_view line = lines.must("option line");
-  const char chr = !line.empty() && std::isalpha(static_cast<unsigned char>(line[0])) ? line[0] : 0;
-  const std::vector<std::string_view> f = fields_of(line.substr(chr != 0 ? 1 : 0));
+  const std::string_view line = lines.must("option line");
+  // CHR, in Pickett's own files after a blank as often as not.
+  const std::size_t first = std::min(line.find_first_not_of(" \t"), line.size());
+  const char chr = first < line.size() && std::isalpha(static_cast<unsigned char>(line[first]))
+                       ? line[first]
+                       : 0;
+  const std::vector<std::string_view> f = fields_of(line.substr(chr != 0 ? first + 1 : 0));
   constexpr std::size_t knmax_field = 3;
   constexpr std::size_t vsym_field = 8;
   std::optional<long> v[vsym_field + 1];
@@ -227,8 +255,7 @@ unsigned read_parameters(Lines& lines, long npar, unsigned kind, SpcatParameters
     }
     const std::vector<std::string_view> f = fields_of(*line);
     const std::optional<long> id = f.size() >= 2 ? whole(f[0]) : std::nullopt;
-    const std::optional<double> value = f.size() >= 2 ? number(f[1]) : std::nullopt;
-    if (!id || !value || (f.size() >= 3 && !number(f[2]))) {
+    if (!id || !number(f[1]) || (f.size() >= 3 && !number(f[2]))) {
       lines.fail("a parameter line is IDPAR PAR [ERPAR] [/LABEL], finite numbers", *line);
     }
     long magnitude = std::labs(*id);
@@ -245,7 +272,13 @@ unsigned read_parameters(Lines& lines, long npar, unsigned kind, SpcatParameters
                  *line);
     }
     set |= bit;
-    slot_of(p, row->slot) = row->factor * *value;
+    const std::optional<double> value = number(f[1], row->decades);
+    if (!value) {
+      lines.fail("parameter " + std::to_string(magnitude) + " (" + row->name +
+                     ") is too large for its unit",
+                 *line);
+    }
+    slot_of(p, row->slot) = row->sign * *value;
   }
   return set;
 }
