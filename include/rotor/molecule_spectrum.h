@@ -137,9 +137,10 @@ class LineSink {
 // `list`. Throws Error as apply_geometry and rigid_rotor_spectrum do, for a
 // catalog with a mass number past the tag's field first, and, for a
 // catalog, with the reason when the list is empty; with constants given,
-// for constants that are not A >= B >= C > 0, for constants of a linear
-// molecule and a geometry that is not one or the other way round, and,
-// with no geometry, for a dipole not given.
+// for constants that are not A >= B >= C > 0 (inf, B, B for a linear
+// molecule), for constants of a linear molecule and a geometry that is not
+// one or the other way round, and, with no geometry, for a dipole not
+// given.
 MoleculeSpectrum molecule_spectrum(const Frame& frame, const GeometrySettings& geometry,
                                    const SpectrumOptions& options, const ListSettings& list,
                                    LineSink& sink);

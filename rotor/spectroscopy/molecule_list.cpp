@@ -36,6 +36,9 @@ bool no_geometry(const Frame& frame, const GeometrySettings& geometry) {
 void take_given(const GeometrySettings& geometry, bool with_geometry, double* mhz) {
   const std::array<double, 3>& given = *geometry.constants;
   check_constants(given.data());
+  if (std::isinf(given[0]) && given[1] != given[2]) {
+    throw Error("a linear molecule's constants are A inf and B = C");
+  }
   if (with_geometry && std::isinf(given[0]) != std::isinf(mhz[0])) {
     throw Error(std::isinf(given[0])
                     ? "the constants given are a linear molecule's, and the geometry is not linear"

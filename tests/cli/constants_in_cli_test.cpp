@@ -118,6 +118,22 @@ TEST(ConstantsIn, SixteenDigitsOfABAndCMoveALineByItsLastDigitAtMost) {
   EXPECT_LT(moved, 10u);
 }
 
+TEST(ConstantsIn, SpcatWritesTheConstantsGiven) {
+  // Constants of a few digits, as papers give them: in the .par as given,
+  // and back from it to the same catalog.
+  const ScratchDir dir;
+  const std::string base = dir.path() + "/given";
+  const Outcome given =
+      rotconst({"--spectrum", "--constants", "835840.3,435351.7,278138.7", "--spcat", base, water});
+  ASSERT_EQ(given.status, 0) << given.err;
+  const std::vector<std::string> par = lines_of(slurp(base + ".par"));
+  ASSERT_GE(par.size(), 6u);
+  EXPECT_EQ(par[3], "        10000   8.358403000000000E+05 1.00000000E+10 /A");
+  EXPECT_EQ(par[4], "        20000   4.353517000000000E+05 1.00000000E+10 /B");
+  EXPECT_EQ(par[5], "        30000   2.781387000000000E+05 1.00000000E+10 /C");
+  EXPECT_TRUE(rotconst({"--spectrum", "--constants", base + ".par", water}).out == given.out);
+}
+
 TEST(ConstantsIn, TheGeometrysOwnConstantsGiveItsList) {
   const struct {
     std::vector<std::string> options;

@@ -282,6 +282,7 @@ TEST(GivenConstants, RefusedWhenNotConstantsOrNotTheGeometrysKind) {
       {water(), {1000, 2000, 3000}, "rotational constants must be A >= B >= C > 0"},
       {water(), {inf, 2000, 2000}, "the constants given are a linear molecule's"},
       {ocs(), {3000, 2000, 1000}, "the geometry is linear"},
+      {ocs(), {inf, 2000, 1000}, "a linear molecule's constants are A inf and B = C"},
   };
   rotor::SpectrumOptions options;
   options.jmax = 3;
