@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/conformers_mode.h"
+#include "app/constants_in.h"
 #include "app/distortion_mode.h"
 #include "app/frame_printers.h"
 #include "app/geometry.h"
@@ -221,17 +222,29 @@ void read_input(const Options& options, rotor::FrameOptions frames, const rotor:
   }
 }
 
-int run_constants(const Options& options) {
-  if (options.mode == Options::Mode::conformers) {
-    return run_conformers(options);
+int run_constants(const Options& given) {
+  if (given.mode == Options::Mode::conformers) {
+    return run_conformers(given);
   }
+  const Options options = with_constants_in(given);
   FrameModes modes(options);
   const rotor::FrameWork work = [&modes](const Frame& f, std::FILE* out) { modes(f, out); };
   check_output_files(options);
   const rotor::FrameOptions frames = frame_options(options, modes);
   // Lines go out as frames are done, so a long trajectory streams; a failed
   // write stops the reading.
-  read_input(options, frames, work);
+  if (options.file == "-" && options.geometry.constants) {
+    // Constants given, and perhaps no geometry: a frame of no atoms.
+    const GeometryInput input;
+    if (input.empty()) {
+      check_without_geometry(options);
+      modes(Frame{}, stdout);
+    } else {
+      rotor::read_frames(input.fd(), stdin_name, frames, work);
+    }
+  } else {
+    read_input(options, frames, work);
+  }
   const int status = flush_stdout();
   if (status != 0 || options.plot.empty()) {
     return status;

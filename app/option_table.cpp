@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/constants_in.h"
 #include "app/output_file.h"
 #include "app/spectrum_mode.h"
 #include "rotor/error.h"
@@ -300,6 +301,7 @@ enum ExclusionId : unsigned {
   conformer_modes,
   conformer_settings,
   conformer_options,
+  constants_lists,
 };
 
 constexpr Exclusion exclusion_table[] = {
@@ -340,8 +342,10 @@ constexpr Exclusion exclusion_table[] = {
      "--spcat, --jmax, --range and --plot need --spectrum, not --conformers"},
     {every_mode | in_mode(Mode::distortion_constants),
      "--same-constants, --same-energy, --energy-window and --match need --conformers"},
+    {(every_mode | in_mode(Mode::distortion_constants) | in_mode(Mode::conformers)) & ~lists,
+     "--constants needs --spectrum or --partition"},
 };
-static_assert(std::size(exclusion_table) == conformer_options + 1);
+static_assert(std::size(exclusion_table) == constants_lists + 1);
 
 constexpr unsigned by(ExclusionId id) {
   return 1u << id;
@@ -435,6 +439,16 @@ constexpr OptionRow row_table[] = {
      .refused_by = geometry_setting,
      .help = "how far, in angstrom, a rotated atom may land from an\n"
              "atom of its nuclide for a symmetry (default {default_symmetry_tolerance})"},
+    {.name = "constants",
+     .metavar = "A,B,C",
+     .store = store_constants_in,
+     .refused_by = by(constants_lists),
+     .help = "A,B,C in MHz (inf for a linear molecule's A), or an SPFIT/SPCAT\n"
+             "BASE.par or BASE.var (its A, B, C, quartic and sextic constants\n"
+             "and reduction), in place of the geometry's constants; FILE still\n"
+             "gives the symmetry, the spin weights and the dipole's axes, and\n"
+             "FILE - with nothing on stdin none (weights 1, TAG 0, --dipole\n"
+             "needed); a .par not with --distortion"},
     {.name = "distortion",
      .metavar = "LIST",
      .store = store_distortion,

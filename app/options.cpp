@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/constants_in.h"
 #include "app/option_table.h"
 #include "rotor/error.h"
 
@@ -306,6 +307,7 @@ Options parse_options(int argc, char** argv) {
   }
   check_combinations(line, options);
   check_hessian_options(options);
+  check_constants_in(options);
   read_operands(argc, argv, line.operands, options);
   check_files(line);
   return options;

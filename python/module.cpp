@@ -267,15 +267,24 @@ rotor::GeometrySettings geometry_of(const py::object& dipole, const py::object& 
   return settings;
 }
 
+// Constants in MHz in place of the geometry's, as --constants, or None.
+void given_constants(const py::object& constants, rotor::GeometrySettings& settings) {
+  if (!constants.is_none()) {
+    settings.constants = constants_of(constants);
+  }
+}
+
 py::array molecule_spectrum(const py::object& symbols, const py::object& positions,
                             const py::object& masses, const py::object& dipole,
                             const py::object& dipole_xyz, bool spin_weights, double tolerance,
                             double temperature, const py::object& jmax, const py::object& range,
-                            const py::object& threads, const py::object& distortion) {
+                            const py::object& threads, const py::object& distortion,
+                            const py::object& constants) {
   const Atoms atoms = atoms_of(symbols, positions, masses);
   rotor::SpectrumOptions options = list_options(temperature, jmax, range, threads);
   options.distortion = distortion_of(distortion);
-  const rotor::GeometrySettings settings = geometry_of(dipole, dipole_xyz, spin_weights, tolerance);
+  rotor::GeometrySettings settings = geometry_of(dipole, dipole_xyz, spin_weights, tolerance);
+  given_constants(constants, settings);
   if (!dipole.is_none()) {
     const auto d = dipole.cast<std::array<double, 3>>();
     std::copy(d.begin(), d.end(), options.dipole);
@@ -295,11 +304,12 @@ py::array molecule_spectrum(const py::object& symbols, const py::object& positio
 
 double molecule_partition(const py::object& symbols, const py::object& positions,
                           double temperature, const py::object& masses, bool spin_weights,
-                          double tolerance, const py::object& threads) {
+                          double tolerance, const py::object& threads,
+                          const py::object& constants) {
   const Atoms atoms = atoms_of(symbols, positions, masses);
   const rotor::SpectrumOptions options = list_options(temperature, py::none(), py::none(), threads);
-  const rotor::GeometrySettings settings =
-      geometry_of(py::none(), py::none(), spin_weights, tolerance);
+  rotor::GeometrySettings settings = geometry_of(py::none(), py::none(), spin_weights, tolerance);
+  given_constants(constants, settings);
   py::gil_scoped_release unlocked;
   return rotor::molecule_partition(atoms.frame(), settings, options, {temperature}).front();
 }
@@ -447,17 +457,19 @@ void define_spectrum_functions(py::module_& m) {
         "masses"_a = py::none(), "dipole"_a = py::none(), "dipole_xyz"_a = py::none(),
         "spin_weights"_a = true, "tolerance"_a = rotor::default_symmetry_tolerance,
         "temperature"_a = rotor::default_temperature, "jmax"_a = py::none(), "range"_a = py::none(),
-        "threads"_a = py::none(), "distortion"_a = py::none(),
+        "threads"_a = py::none(), "distortion"_a = py::none(), "constants"_a = py::none(),
         "The lines of --spectrum on a geometry, as spectrum() gives them: with the nuclear-spin "
         "weights its symmetry gives the levels (spin_weights=False: every level 1), and the "
         "dipole given along a, b, c, or dipole_xyz in debye along the geometry's axes, or by "
-        "default 1 D along each principal axis the symmetry allows.");
+        "default 1 D along each principal axis the symmetry allows; constants (A, B, C) in MHz, "
+        "inf for a linear molecule's A, in place of the geometry's, as --constants.");
   m.def("partition_function", &molecule_partition, "symbols"_a, "positions"_a,
         "temperature"_a = rotor::default_temperature, py::kw_only(), "masses"_a = py::none(),
         "spin_weights"_a = true, "tolerance"_a = rotor::default_symmetry_tolerance,
-        "threads"_a = py::none(),
+        "threads"_a = py::none(), "constants"_a = py::none(),
         "The rotational partition function of a geometry at temperature K, as --partition "
-        "gives it: sum g (2J + 1) exp(-E / kT) over every level, with the spin weights g.");
+        "gives it: sum g (2J + 1) exp(-E / kT) over every level, with the spin weights g; "
+        "constants (A, B, C) in MHz in place of the geometry's, as --constants.");
   m.def("symmetry_number", &symmetry_number, "symbols"_a, "positions"_a, py::kw_only(),
         "masses"_a = py::none(), "tolerance"_a = rotor::default_symmetry_tolerance,
         "The rotational symmetry number, as -r gives it: the order of the group of proper "

@@ -3,8 +3,10 @@
 // its line list handed to the caller, and what the list was made of.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,12 @@ struct GeometrySettings {
   bool spin_weights = true;                                // false: every level weighs 1
   DipoleSource dipole = DipoleSource::symmetry;
   double dipole_xyz[3] = {0, 0, 0};  // debye, in the input's axes, with input_axes
+  // Constants in MHz, A >= B >= C (A inf for a linear molecule), fitted or
+  // published, that replace the geometry's once it has given the symmetry,
+  // the spin weights and the axes of the dipole. A frame of no atoms is
+  // then no geometry: every level weighs 1, the tag is 0 and the dipole
+  // must be given.
+  std::optional<std::array<double, 3>> constants;
 };
 
 // What apply_geometry found.
@@ -128,7 +136,11 @@ class LineSink {
 // then rigid_rotor_spectrum, with Q computed once, and the list fitted to
 // `list`. Throws Error as apply_geometry and rigid_rotor_spectrum do, for a
 // catalog with a mass number past the tag's field first, and, for a
-// catalog, with the reason when the list is empty.
+// catalog, with the reason when the list is empty; with constants given,
+// for constants that are not A >= B >= C > 0 (inf, B, B for a linear
+// molecule), for constants of a linear molecule and a geometry that is not
+// one or the other way round, and, with no geometry, for a dipole not
+// given.
 MoleculeSpectrum molecule_spectrum(const Frame& frame, const GeometrySettings& geometry,
                                    const SpectrumOptions& options, const ListSettings& list,
                                    LineSink& sink);
@@ -137,7 +149,8 @@ MoleculeSpectrum molecule_spectrum(const Frame& frame, const GeometrySettings& g
 // with the weights of its geometry (options.weights aside) and on
 // options.threads: 1 for an atom, which does not rotate. Throws Error, as
 // check_spectrum_options, for a temperature that is no finite number above
-// 0, before the geometry is looked at.
+// 0, before the geometry is looked at, and as molecule_spectrum does for
+// the constants given.
 std::vector<double> molecule_partition(const Frame& frame, const GeometrySettings& geometry,
                                        const SpectrumOptions& options,
                                        const std::vector<double>& temperatures);

@@ -28,6 +28,7 @@
 #include "rotor/quartic_constants.h"
 #include "rotor/read_frames.h"
 #include "rotor/spcat_files.h"
+#include "rotor/spcat_par.h"
 #include "rotor/spectral_line.h"
 #include "rotor/spectroscopy.h"
 #include "rotor/spectrum.h"

@@ -2,6 +2,7 @@
 // caller: constants, the geometry's settings, the list, and the list fitted
 // to a catalog.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -23,6 +24,38 @@ namespace {
 void constants_mhz(const Frame& frame, double* mhz) {
   rotational_constants(frame, mhz);
   convert_rotc(mhz, mhz, Unit::mhz);
+}
+
+// A frame of no atoms with constants given: no geometry at all.
+bool no_geometry(const Frame& frame, const GeometrySettings& geometry) {
+  return geometry.constants && frame.natoms == 0;
+}
+
+// The constants given in place of the geometry's, `mhz`, which are those of
+// the molecule whose symmetry, weights and axes the list takes.
+void take_given(const GeometrySettings& geometry, bool with_geometry, double* mhz) {
+  const std::array<double, 3>& given = *geometry.constants;
+  check_constants(given.data());
+  if (std::isinf(given[0]) && given[1] != given[2]) {
+    throw Error("a linear molecule's constants are A inf and B = C");
+  }
+  if (with_geometry && std::isinf(given[0]) != std::isinf(mhz[0])) {
+    throw Error(std::isinf(given[0])
+                    ? "the constants given are a linear molecule's, and the geometry is not linear"
+                    : "the geometry is linear, and the constants given are not a linear "
+                      "molecule's (A inf)");
+  }
+  std::copy(given.begin(), given.end(), mhz);
+}
+
+// The settings of a list of constants alone: every level weighs 1, and the
+// dipole is the one given.
+void without_geometry(const GeometrySettings& geometry, SpectrumOptions& used, double* mhz) {
+  if (geometry.dipole != DipoleSource::given) {
+    throw Error("a list of constants without a geometry needs the dipole along a, b and c");
+  }
+  used.weights = LevelWeights();
+  take_given(geometry, false, mhz);
 }
 
 // Why a catalog's list has no line, when neither the dipole nor the spin
@@ -133,6 +166,15 @@ void say(MoleculeSpectrum& r) {
 // geometry gives, shown to the sink, then the lines.
 std::vector<SpectralLine> make_list(const Frame& frame, const GeometrySettings& geometry,
                                     LineSink& sink, MoleculeSpectrum& r) {
+  if (no_geometry(frame, geometry)) {
+    without_geometry(geometry, r.used, r.mhz);
+    r.linear = std::isinf(r.mhz[0]);
+    std::copy(r.used.dipole, r.used.dipole + 3, r.dipole);
+    sink.molecule(r);
+    std::vector<SpectralLine> lines = rigid_rotor_spectrum(r.mhz, r.used, &r.end);
+    r.q = r.end.q;
+    return lines;
+  }
   constants_mhz(frame, r.mhz);
   // The input's own dipole stands in for one the symmetry would choose.
   GeometrySettings settings = geometry;
@@ -141,6 +183,9 @@ std::vector<SpectralLine> make_list(const Frame& frame, const GeometrySettings& 
     std::copy(frame.dipole->begin(), frame.dipole->end(), settings.dipole_xyz);
   }
   r.geometry = apply_geometry(frame, settings, DipoleUse::lines, r.used, r.mhz);
+  if (geometry.constants) {
+    take_given(geometry, true, r.mhz);
+  }
   r.linear = std::isinf(r.mhz[0]);
   std::copy(r.used.dipole, r.used.dipole + 3, r.dipole);
   r.source = settings.dipole;
@@ -188,9 +233,17 @@ std::vector<double> molecule_partition(const Frame& frame, const GeometrySetting
     }
   }
   double mhz[3];
-  constants_mhz(frame, mhz);
   SpectrumOptions used = options;
-  apply_geometry(frame, geometry, DipoleUse::weights_only, used, mhz);
+  if (no_geometry(frame, geometry)) {
+    used.weights = LevelWeights();
+    take_given(geometry, false, mhz);
+  } else {
+    constants_mhz(frame, mhz);
+    apply_geometry(frame, geometry, DipoleUse::weights_only, used, mhz);
+    if (geometry.constants) {
+      take_given(geometry, true, mhz);
+    }
+  }
   std::vector<double> q;
   for (const double t : temperatures) {
     // An atom does not rotate: its one level is all of Q.

@@ -2,6 +2,7 @@
 // when, Q computed once, and what a catalog's list asks beyond the numbers.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -179,6 +180,120 @@ TEST(MoleculePartition, TheGeometrysWeightsAtEachTemperature) {
                 rotor::atoms_frame(argon.masses.data(), argon.coords.data(), 1), {}, {}, {300}),
             std::vector<double>{1.0});
   EXPECT_THROW(rotor::molecule_partition(m.frame(), {}, {}, {300, 0}), rotor::Error);
+}
+
+// The geometry's own constants, as the list takes them (symmetrized where
+// the symmetry is used).
+std::array<double, 3> own_constants(const Molecule& m, const rotor::SpectrumOptions& options,
+                                    const rotor::GeometrySettings& geometry) {
+  Recorder sink;
+  const rotor::MoleculeSpectrum r = spectrum_of(m, options, geometry, false, sink);
+  return {r.mhz[0], r.mhz[1], r.mhz[2]};
+}
+
+TEST(GivenConstants, TheGeometrysOwnGiveItsListBitForBit) {
+  rotor::SpectrumOptions options;
+  options.jmax = 8;
+  for (const Molecule& m : {water(), formaldehyde(), ocs()}) {
+    rotor::GeometrySettings geometry;
+    Recorder plain;
+    const rotor::MoleculeSpectrum r = spectrum_of(m, options, geometry, true, plain);
+    geometry.constants = own_constants(m, options, {});
+    Recorder given;
+    const rotor::MoleculeSpectrum g = spectrum_of(m, options, geometry, true, given);
+    EXPECT_EQ(g.tag, r.tag) << m.name;
+    EXPECT_EQ(g.q, r.q) << m.name;
+    ASSERT_EQ(given.lines.size(), plain.lines.size()) << m.name;
+    for (std::size_t k = 0; k < plain.lines.size(); ++k) {
+      EXPECT_EQ(given.lines[k].frequency, plain.lines[k].frequency) << m.name << " " << k;
+      EXPECT_EQ(given.lines[k].lgint, plain.lines[k].lgint) << m.name << " " << k;
+      EXPECT_EQ(given.lines[k].gup, plain.lines[k].gup) << m.name << " " << k;
+    }
+  }
+}
+
+TEST(GivenConstants, ScaledConstantsScaleEveryLineAndKeepTheWeights) {
+  // The rigid rotor's levels are linear in A, B and C: constants 1.25 times
+  // the geometry's put every line at 1.25 times its frequency, to the
+  // rounding of the eigenvalues (1e-12 relative), with the same GUP, the
+  // spin weights being the geometry's.
+  constexpr double scale = 1.25;
+  rotor::SpectrumOptions options;
+  options.jmax = 6;
+  const Molecule m = water();
+  const std::array<double, 3> own = own_constants(m, options, {});
+  rotor::GeometrySettings geometry;
+  geometry.constants = std::array<double, 3>{scale * own[0], scale * own[1], scale * own[2]};
+  Recorder plain;
+  Recorder scaled;
+  spectrum_of(m, options, {}, false, plain);
+  spectrum_of(m, options, geometry, false, scaled);
+  ASSERT_EQ(scaled.lines.size(), plain.lines.size());
+  for (std::size_t k = 0; k < plain.lines.size(); ++k) {
+    const rotor::SpectralLine& p = plain.lines[k];
+    const rotor::SpectralLine& s = scaled.lines[k];
+    EXPECT_NEAR(s.frequency, scale * p.frequency, 1e-12 * s.frequency) << k;
+    EXPECT_EQ(s.gup, p.gup) << k;
+    EXPECT_EQ(s.upper.j, p.upper.j) << k;
+    EXPECT_EQ(s.upper.ka, p.upper.ka) << k;
+    EXPECT_EQ(s.lower.kc, p.lower.kc) << k;
+  }
+}
+
+TEST(GivenConstants, NoGeometryWeighsEveryLevelOneAndNeedsTheDipole) {
+  // A frame of no atoms: the list of the constants alone, as
+  // rigid_rotor_spectrum makes it with every level 1, and a tag of 0.
+  rotor::SpectrumOptions options;
+  options.jmax = 6;
+  options.dipole[0] = 0;
+  options.dipole[2] = 0;
+  rotor::GeometrySettings geometry;
+  geometry.constants = own_constants(water(), options, {});
+  geometry.dipole = rotor::DipoleSource::given;
+  Recorder sink;
+  const rotor::MoleculeSpectrum r =
+      rotor::molecule_spectrum(rotor::Frame{}, geometry, options, {}, sink);
+  EXPECT_EQ(r.tag, 0);
+  const std::vector<rotor::SpectralLine> alone =
+      rotor::rigid_rotor_spectrum(geometry.constants->data(), options);
+  ASSERT_EQ(sink.lines.size(), alone.size());
+  for (std::size_t k = 0; k < alone.size(); ++k) {
+    EXPECT_EQ(sink.lines[k].frequency, alone[k].frequency) << k;
+    EXPECT_EQ(sink.lines[k].gup, 2 * alone[k].upper.j + 1) << k;
+  }
+  geometry.dipole = rotor::DipoleSource::symmetry;
+  Recorder none;
+  EXPECT_THROW(rotor::molecule_spectrum(rotor::Frame{}, geometry, options, {}, none), rotor::Error);
+  // Q of every level 1: the geometry's Q without its spin weights.
+  rotor::GeometrySettings unweighted;
+  unweighted.spin_weights = false;
+  unweighted.constants = geometry.constants;
+  EXPECT_EQ(rotor::molecule_partition(rotor::Frame{}, geometry, options, {300}),
+            rotor::molecule_partition(water().frame(), unweighted, options, {300}));
+}
+
+TEST(GivenConstants, RefusedWhenNotConstantsOrNotTheGeometrysKind) {
+  const double inf = INFINITY;
+  const struct {
+    Molecule molecule;
+    std::array<double, 3> constants;
+    const char* message;
+  } cases[] = {
+      {water(), {1000, 2000, 3000}, "rotational constants must be A >= B >= C > 0"},
+      {water(), {inf, 2000, 2000}, "the constants given are a linear molecule's"},
+      {ocs(), {3000, 2000, 1000}, "the geometry is linear"},
+      {ocs(), {inf, 2000, 1000}, "a linear molecule's constants are A inf and B = C"},
+  };
+  rotor::SpectrumOptions options;
+  options.jmax = 3;
+  for (const auto& c : cases) {
+    rotor::GeometrySettings geometry;
+    geometry.constants = c.constants;
+    EXPECT_EQ(error_of(c.molecule, options, geometry).rfind(c.message, 0), 0u)
+        << error_of(c.molecule, options, geometry);
+    EXPECT_THROW(rotor::molecule_partition(c.molecule.frame(), geometry, options, {300}),
+                 rotor::Error);
+  }
 }
 
 }  // namespace
