@@ -132,6 +132,25 @@ std::string shortest(double value) {
   return {text, end.ptr};
 }
 
+// A rotational constant in E notation with the fewest digits that give back
+// its double, right-aligned in 23 columns: the list read back from the file
+// is the list written, and a constant typed as 835840.3 reads as it was
+// typed.
+std::string exact_constant(double value) {
+  char text[64];
+  const std::to_chars_result end =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
+  std::string digits(text, end.ptr);
+  const std::size_t e = digits.find('e');
+  if (e != std::string::npos) {
+    digits[e] = 'E';
+    if (digits.find('.') == std::string::npos) {
+      digits.insert(e, ".0");
+    }
+  }
+  return std::string(digits.size() < 23 ? 23 - digits.size() : 0, ' ') + digits;
+}
+
 // Lines weaker than the strongest by more than this many decades are not
 // in the list (rigid_rotor_spectrum's dynamic range).
 constexpr double list_range = 10.0;
@@ -214,12 +233,15 @@ std::string par_text(const std::string& title, const MoleculeSpectrum& result,
   for (std::size_t i = 0; i < params.size(); ++i) {
     const Parameter& p = params[i];
     // An uncertainty of 1e10 MHz: free for SPFIT, of no weight to SPCAT.
-    // The rotational constants to every digit of a double; the distortion
-    // constants, which papers give to a few digits, to twelve, so the
-    // kHz and Hz as given read back as given.
+    // The rotational constants exactly; the distortion constants, which
+    // papers give to a few digits, to thirteen, so the kHz and Hz as given
+    // read back as given.
     const bool rotational = i < (result.linear ? 1u : 3u);
-    par += format(rotational ? "%13ld %23.15E %14.8E /%s\n" : "%13ld %23.12E %14.8E /%s\n", p.id,
-                  p.value, 1e10, p.label);
+    if (rotational) {
+      par += format("%13ld %s %14.8E /%s\n", p.id, exact_constant(p.value).c_str(), 1e10, p.label);
+    } else {
+      par += format("%13ld %23.12E %14.8E /%s\n", p.id, p.value, 1e10, p.label);
+    }
   }
   return par;
 }

@@ -67,12 +67,13 @@ constexpr const char* s_reduced =
     "h3=3000";
 
 TEST(ConstantsIn, WhatSpcatWroteGivesBackTheSameCatalog) {
-  // The distortion constants read back bit for bit; A, B and C are
-  // written to 16 digits, which give back these molecules' constants.
+  // The distortion constants read back bit for bit, and A, B and C are
+  // written with the digits that give back their doubles: HDO's need 17,
+  // and with 16 a few of its lines moved by their last digit.
   const struct {
     std::string file;
     const char* distortion;
-  } cases[] = {{water, a_reduced}, {water, s_reduced}, {ocs, "D=1.3,H=-0.2"}};
+  } cases[] = {{water, a_reduced}, {water, s_reduced}, {ocs, "D=1.3,H=-0.2"}, {hdo, s_reduced}};
   for (const auto& c : cases) {
     const ScratchDir dir;
     const std::string base = dir.path() + "/fit";
@@ -88,36 +89,6 @@ TEST(ConstantsIn, WhatSpcatWroteGivesBackTheSameCatalog) {
   }
 }
 
-TEST(ConstantsIn, SixteenDigitsOfABAndCMoveALineByItsLastDigitAtMost) {
-  // HDO's constants need 17 digits: the 16 of the .par put each line
-  // within 1e-16 of its frequency, so a line may round the other way in
-  // its last digit, 0.0001 MHz, or change places with one of the same
-  // frequency, and no more.
-  const ScratchDir dir;
-  const std::string base = dir.path() + "/hdo";
-  const std::vector<std::string> written = lines_of(written_catalog(hdo, s_reduced, base).out);
-  std::vector<std::string> read =
-      lines_of(rotconst({"--spectrum", "--constants", base + ".par", hdo}).out);
-  ASSERT_EQ(read.size(), written.size());
-  ASSERT_GT(written.size(), 1000u);
-  std::size_t moved = 0;
-  for (std::size_t k = 0; k < written.size(); ++k) {
-    const double f = std::stod(written[k].substr(0, 13));
-    const double g = std::stod(read[k].substr(0, 13));
-    moved += written[k] != read[k] ? 1 : 0;
-    if (written[k].substr(13) == read[k].substr(13)) {
-      EXPECT_LE(std::fabs(f - g), 1.5e-4) << written[k] << "\n" << read[k];
-    } else {
-      // Two lines of one frequency in the other order.
-      EXPECT_TRUE(k + 1 < written.size() && read[k] == written[k + 1]) << written[k];
-      if (k + 1 < written.size()) {
-        std::swap(read[k], read[k + 1]);
-      }
-    }
-  }
-  EXPECT_LT(moved, 10u);
-}
-
 TEST(ConstantsIn, SpcatWritesTheConstantsGiven) {
   // Constants of a few digits, as papers give them: in the .par as given,
   // and back from it to the same catalog.
@@ -128,9 +99,9 @@ TEST(ConstantsIn, SpcatWritesTheConstantsGiven) {
   ASSERT_EQ(given.status, 0) << given.err;
   const std::vector<std::string> par = lines_of(slurp(base + ".par"));
   ASSERT_GE(par.size(), 6u);
-  EXPECT_EQ(par[3], "        10000   8.358403000000000E+05 1.00000000E+10 /A");
-  EXPECT_EQ(par[4], "        20000   4.353517000000000E+05 1.00000000E+10 /B");
-  EXPECT_EQ(par[5], "        30000   2.781387000000000E+05 1.00000000E+10 /C");
+  EXPECT_EQ(par[3], "        10000            8.358403E+05 1.00000000E+10 /A");
+  EXPECT_EQ(par[4], "        20000            4.353517E+05 1.00000000E+10 /B");
+  EXPECT_EQ(par[5], "        30000            2.781387E+05 1.00000000E+10 /C");
   EXPECT_TRUE(rotconst({"--spectrum", "--constants", base + ".par", water}).out == given.out);
 }
 
