@@ -9,6 +9,7 @@
 #include "app/conformers_mode.h"
 #include "app/constants_in.h"
 #include "app/distortion_mode.h"
+#include "app/ensemble_mode.h"
 #include "app/frame_printers.h"
 #include "app/geometry.h"
 #include "app/kraitchman.h"
@@ -225,6 +226,9 @@ void read_input(const Options& options, rotor::FrameOptions frames, const rotor:
 int run_constants(const Options& given) {
   if (given.mode == Options::Mode::conformers) {
     return run_conformers(given);
+  }
+  if (given.mode == Options::Mode::spectrum && given.all_frames) {
+    return run_ensemble_spectrum(given);
   }
   const Options options = with_constants_in(given);
   FrameModes modes(options);

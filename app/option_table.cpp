@@ -288,7 +288,6 @@ enum ExclusionId : unsigned {
   five_modes,
   six_modes,
   partition_frames,
-  spectrum_frames,
   kraitchman_frames,
   spectrum_settings,
   list_settings,
@@ -313,7 +312,6 @@ constexpr Exclusion exclusion_table[] = {
      "--isotopologues, --report, --spectrum, --partition, --axes and --kraitchman exclude each "
      "other"},
     {in_mode(Mode::partition), "--partition works on the first frame, not with --all-frames"},
-    {in_mode(Mode::spectrum), "--spectrum works on the first frame, not with --all-frames"},
     {in_mode(Mode::kraitchman), "--kraitchman works on the parent geometry, not with --all-frames"},
     {every_mode & ~lists, "--dipole, --temperature, --jmax, --range and --plot need --spectrum"},
     // The settings --partition does not take: they shape only the list.
@@ -340,8 +338,9 @@ constexpr Exclusion exclusion_table[] = {
     {in_mode(Mode::conformers),
      "--dipole, --dipole-xyz, --spin-weights, --symmetry-tolerance, --distortion, --hessian, "
      "--spcat, --jmax, --range and --plot need --spectrum, not --conformers"},
-    {every_mode | in_mode(Mode::distortion_constants),
-     "--same-constants, --same-energy, --energy-window and --match need --conformers"},
+    {(every_mode & ~in_mode(Mode::spectrum)) | in_mode(Mode::distortion_constants),
+     "--same-constants, --same-energy, --energy-window and --match need --conformers, or "
+     "--spectrum -a"},
     {(every_mode | in_mode(Mode::distortion_constants) | in_mode(Mode::conformers)) & ~lists,
      "--constants needs --spectrum or --partition"},
 };
@@ -363,8 +362,7 @@ constexpr OptionRow row_table[] = {
     {.name = "all-frames",
      .letter = 'a',
      .store = store_all_frames,
-     .refused_by = by(partition_frames) | by(spectrum_frames) | by(kraitchman_frames) |
-                   by(distortion_constants_frames),
+     .refused_by = by(partition_frames) | by(kraitchman_frames) | by(distortion_constants_frames),
      .help = "a line for every frame of FILE, in file order; lines are\n"
              "written as frames are read, so those before a bad frame stay"},
     {.name = "unit",
@@ -410,7 +408,8 @@ constexpr OptionRow row_table[] = {
      .refused_by = mode_option | by(distortion_constants_others),
      .help = "the rigid-rotor lines of the first frame, in MHz, as lines of a\n"
              "JPL/CDMS catalog (.cat), sorted by frequency; its lines and\n"
-             "partition function take every CPU, or -j N threads"},
+             "partition function take every CPU, or -j N threads; with -a, one\n"
+             "catalog of an ensemble's conformers, weighted by population"},
     {.name = "dipole",
      .metavar = "MA,MB,MC",
      .store = store_dipole,

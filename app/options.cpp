@@ -218,6 +218,47 @@ void check_hessian_options(const Options& options) {
   }
 }
 
+// What --spectrum -a, the catalog of a conformer ensemble, does not take,
+// and what only it takes of the settings of --conformers.
+void check_ensemble_options(const Options& options) {
+  if (options.mode != Options::Mode::spectrum) {
+    return;
+  }
+  const rotor::ConformerSettings defaults;
+  const bool grouping = options.conformers.same_constants != defaults.same_constants ||
+                        options.conformers.same_energy != defaults.same_energy ||
+                        options.conformers.energy_window.has_value();
+  if (options.conformers.match) {
+    fail_usage("--match needs --conformers", "--match");
+  }
+  if (!options.all_frames) {
+    if (grouping) {
+      fail_usage("--same-constants, --same-energy and --energy-window need --spectrum -a",
+                 "--spectrum");
+    }
+    return;
+  }
+  const struct {
+    bool given;
+    const char* option;
+    const char* message;
+  } refused[] = {
+      {!options.spcat.empty(), "--spcat",
+       "--spcat writes one geometry's files, not with --all-frames"},
+      {!options.plot.empty(), "--plot", "--plot draws one geometry's list, not with --all-frames"},
+      {options.distortion_auto, "--distortion",
+       "--distortion auto takes one geometry's Hessian, not with --all-frames"},
+      {options.geometry.constants.has_value() || !options.constants_par.empty(), "--constants",
+       "--constants stand for one geometry's, not with --all-frames"},
+      {options.file == "-", "-", "--spectrum -a reads FILE twice: give a file, not standard input"},
+  };
+  for (const auto& r : refused) {
+    if (r.given) {
+      fail_usage(r.message, r.option);
+    }
+  }
+}
+
 // FILE and NATOMS.
 void read_operands(int argc, char** argv, int first, Options& options) {
   if (first >= argc) {
@@ -309,6 +350,7 @@ Options parse_options(int argc, char** argv) {
   check_hessian_options(options);
   check_constants_in(options);
   read_operands(argc, argv, line.operands, options);
+  check_ensemble_options(options);
   check_files(line);
   return options;
 }

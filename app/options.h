@@ -46,7 +46,7 @@ struct Options {
   std::string constants_file;      // with Mode::kraitchman: the CONSTANTS file
   // With Mode::conformers; its temperature is --temperature's when given.
   rotor::ConformerSettings conformers;
-  std::string constants_par;       // --constants BASE.par or BASE.var, or ""
+  std::string constants_par;  // --constants BASE.par or BASE.var, or ""
   bool all_frames = false;
   rotor::Unit unit = rotor::Unit::ghz;
   std::int32_t threads = rotor::threads_default;

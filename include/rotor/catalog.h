@@ -53,8 +53,10 @@ std::string catalog_gup(std::int64_t gup);
 // for a linear rotor, QNFMT 303 (J Ka Kc) or 101 (J), quantum numbers from
 // 100 on written A0 ... Z9, and GUP, divided by `divisor`, as catalog_gup
 // writes it. Ends in a newline. Throws Error for a GUP the field cannot
-// hold.
+// hold. A line of a conformer ensemble has its conformer's `rank` (1 to
+// catalog_j_max, 1 the lowest in energy) as one quantum number more of
+// each level, QNFMT 304 (or 102); 0 is a single molecule's line.
 std::string catalog_line(const SpectralLine& line, std::int32_t tag, bool linear,
-                         std::int64_t divisor = 1);
+                         std::int64_t divisor = 1, std::int32_t rank = 0);
 
 }  // namespace rotor

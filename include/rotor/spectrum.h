@@ -26,6 +26,10 @@ namespace rotor {
 // past which no line comes within auto_range decades of the strongest line
 // of the list, up to spectrum_jmax_limit.
 inline constexpr std::int32_t jmax_auto = -1;
+
+// Lines weaker than the strongest of the list by more than this many
+// decades of intensity are left out of it: the catalogs' dynamic range.
+inline constexpr double list_dynamic_range = 10.0;
 inline constexpr double auto_range = 6.0;  // decades
 
 // The settings of a spectrum when none is given: the program's defaults and

@@ -35,15 +35,21 @@ std::size_t format_gup(std::int64_t gup, char* out) {
   return 3;
 }
 
-void append_level(std::string& out, const RotorLevel& level, bool linear) {
+// J (Ka Kc), then the conformer's rank when the line is one of an
+// ensemble's, then blanks to the six I2 fields.
+void append_level(std::string& out, const RotorLevel& level, bool linear, std::int32_t rank) {
   append_quantum_number(out, level.j);
-  if (linear) {
-    out += "          ";  // five I2 fields unused
-    return;
+  int used = 1;
+  if (!linear) {
+    append_quantum_number(out, level.ka);
+    append_quantum_number(out, level.kc);
+    used = 3;
   }
-  append_quantum_number(out, level.ka);
-  append_quantum_number(out, level.kc);
-  out += "      ";  // three I2 fields unused
+  if (rank > 0) {
+    append_quantum_number(out, rank);
+    ++used;
+  }
+  out.append(static_cast<std::size_t>(2 * (6 - used)), ' ');
 }
 
 }  // namespace
@@ -89,7 +95,7 @@ std::string catalog_gup(std::int64_t gup) {
 }
 
 std::string catalog_line(const SpectralLine& line, std::int32_t tag, bool linear,
-                         std::int64_t divisor) {
+                         std::int64_t divisor, std::int32_t rank) {
   const std::int64_t gup = line.gup / divisor;
   if (divisor < 1 || gup * divisor != line.gup || gup < 0 || gup > catalog_gup_max) {
     throw Error("a GUP of " + std::to_string(line.gup) + " over " + std::to_string(divisor) +
@@ -108,10 +114,13 @@ std::string catalog_line(const SpectralLine& line, std::int32_t tag, bool linear
   n += detail::format_fixed(line.elo, 10, 4, head + n);
   n += format_gup(gup, head + n);
   n += detail::format_int(tag, 7, head + n);
-  n += detail::format_int(linear ? 101 : 303, 4, head + n);
+  // QNFMT: 100 Q + NQN, Q 3 for J Ka Kc and 1 for J, one number more for
+  // a conformer's rank.
+  const int numbers = (linear ? 1 : 3) + (rank > 0 ? 1 : 0);
+  n += detail::format_int((linear ? 100 : 300) + numbers, 4, head + n);
   std::string out(head, n);
-  append_level(out, line.upper, linear);
-  append_level(out, line.lower, linear);
+  append_level(out, line.upper, linear, rank);
+  append_level(out, line.lower, linear, rank);
   out += " \n";  // column 80
   return out;
 }

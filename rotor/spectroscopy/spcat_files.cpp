@@ -151,10 +151,6 @@ std::string exact_constant(double value) {
   return std::string(digits.size() < 23 ? 23 - digits.size() : 0, ' ') + digits;
 }
 
-// Lines weaker than the strongest by more than this many decades are not
-// in the list (rigid_rotor_spectrum's dynamic range).
-constexpr double list_range = 10.0;
-
 // SPCAT's cuts for the list: STR0, STR1, and FQLIM in GHz.
 struct Cuts {
   double str0 = 0;
@@ -177,7 +173,7 @@ double strength_term(const SpectralLine& l, double divisor, double temperature) 
 
 Cuts spcat_cuts(const MoleculeSpectrum& r, const std::vector<SpectralLine>& lines) {
   Cuts c;
-  c.str0 = r.strongest - list_range;
+  c.str0 = r.strongest - list_dynamic_range;
   if (r.used.high < SpectrumOptions{}.high) {
     // --range's top: SPCAT has no other way to leave out the lines above
     // it. A line of spin weight g above 1 near it may then fail the S mu^2

@@ -24,9 +24,6 @@ namespace {
 // (H. M. Pickett et al., J. Quant. Spectrosc. Radiat. Transfer 60, 883
 // (1998)).
 constexpr double intensity_constant = 4.16231e-5;
-// Lines weaker than the strongest by more than this many decades are left
-// out: numerical dust of the eigenvectors, not lines.
-constexpr double dynamic_range = 10.0;
 constexpr double lowest_frequency = 1e-4;  // MHz: below it, two levels are one
 
 // A line in the range and within the cut that a field of its catalog line
@@ -284,7 +281,7 @@ class LineList {
 
 void LineList::drop_weak() {
   std::erase_if(found_,
-                [&](const SpectralLine& l) { return l.lgint < strongest_ - dynamic_range; });
+                [&](const SpectralLine& l) { return l.lgint < strongest_ - list_dynamic_range; });
   kept_ = found_.size();
 }
 
@@ -353,7 +350,7 @@ void LineList::make_line(const RotorLevel& up, double e_up, const RotorLevel& lo
 // them.
 void LineList::accept(const SpectralLine& line) {
   strongest_ = std::max(strongest_, line.lgint);
-  if (line.lgint < strongest_ - dynamic_range) {
+  if (line.lgint < strongest_ - list_dynamic_range) {
     return;
   }
   found_.push_back(line);
@@ -484,7 +481,7 @@ void LineList::asymmetric() {
   std::atomic<bool> stopping{false};
   for (std::int32_t first = 0; first <= last_; first += used) {
     check_interrupt(options_.interrupt);
-    const double floor = strongest_ - dynamic_range;
+    const double floor = strongest_ - list_dynamic_range;
     const int count = static_cast<int>(std::min<std::int32_t>(used, last_ - first + 1));
     const std::int32_t last_now = last_;
     const auto job = [&](int t) {
@@ -532,7 +529,7 @@ std::vector<SpectralLine> LineList::finish() {
   }
   drop_weak();
   end_.q = q_;
-  count_wide(wide_, strongest_ - dynamic_range, end_);
+  count_wide(wide_, strongest_ - list_dynamic_range, end_);
   // A list with no line at all in its range did not end among strong lines.
   end_.capped = automatic_ && last_ == spectrum_jmax_limit && strongest_ > -INFINITY &&
                 envelope_ >= strongest_ - auto_range;

@@ -223,7 +223,7 @@ TEST(ConformersCli, UsageErrorsNameTheOption) {
       {{"--conformers", "--kraitchman", "c.txt"}, "--kraitchman"},
       {{"--conformers", "--spectrum"}, "'--spectrum'"},
       {{"--conformers", "--plot", "x.svg"}, "'--plot'"},
-      {{"--match", "1,2,3"}, "need --conformers, '--match'"},
+      {{"--match", "1,2,3"}, "need --conformers, or --spectrum -a, '--match'"},
       {{"--conformers", "--match", "1,2"}, "match must be three positive numbers"},
       {{"--conformers", "--match", "1,2,-3"}, "match must be three positive numbers"},
       {{"--conformers", "--match", "1,2,3,4"}, "match must be three positive numbers"},

@@ -123,8 +123,6 @@ TEST(SpectrumCli, BadOptionsAreUsageErrors) {
        "range must be LO:HI in MHz with 0 <= LO < HI, '-1:5'"},
       {{"--spectrum", "--range", "1e3", water},
        "range must be LO:HI in MHz with 0 <= LO < HI, '1e3'"},
-      {{"--spectrum", "-a", water},
-       "--spectrum works on the first frame, not with --all-frames, '--all-frames'"},
       {{"--spectrum", "-i", water},
        "--isotopologues, --report, --spectrum, --axes and --kraitchman exclude each other, '-i'"},
       {{"-r", "--spectrum", water},
