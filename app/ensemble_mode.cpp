@@ -11,6 +11,7 @@
 
 #include "app/geometry.h"
 #include "app/modes.h"
+#include "app/plot.h"
 #include "rotor/catalog.h"
 #include "rotor/conformers.h"
 #include "rotor/error.h"
@@ -27,6 +28,7 @@ namespace {
 struct Kept {
   std::int32_t rank;
   double population;
+  double delta_energy;  // kJ/mol
 };
 
 // A line of the ensemble, with what its catalog line needs.
@@ -94,7 +96,8 @@ std::map<std::int64_t, Kept> kept_conformers(const Options& options, rotor::Work
   }
   std::map<std::int64_t, Kept> kept;
   for (std::size_t k = 0; k < rows.size() && k < rotor::catalog_j_max; ++k) {
-    kept[rows[k].frame - 1] = {static_cast<std::int32_t>(k + 1), *rows[k].population / 100.0};
+    kept[rows[k].frame - 1] = {static_cast<std::int32_t>(k + 1), *rows[k].population / 100.0,
+                               rows[k].delta_energy.value_or(0.0)};
   }
   if (rows.size() > static_cast<std::size_t>(rotor::catalog_j_max)) {
     std::fprintf(stderr,
@@ -104,6 +107,40 @@ std::map<std::int64_t, Kept> kept_conformers(const Options& options, rotor::Work
                  rows[static_cast<std::size_t>(rotor::catalog_j_max)].frame);
   }
   return kept;
+}
+
+// --plot's picture: a colour for each conformer, named by its rank, its
+// energy and its population.
+void draw_ensemble(const Options& options, const std::map<std::int64_t, Kept>& kept,
+                   const std::vector<EnsembleLine>& lines) {
+  Picture picture;
+  picture.name = options.file;
+  char settings[128];
+  std::snprintf(settings, sizeof settings, ", %g K, %zu conformers", options.spectrum.temperature,
+                kept.size());
+  picture.settings = settings;
+  picture.log_scale = options.plot_log;
+  if (options.range_given) {
+    picture.low = options.spectrum.low;
+    picture.high = options.spectrum.high;
+  }
+  std::vector<const Kept*> by_rank(kept.size());
+  for (const auto& [frame, k] : kept) {
+    by_rank[static_cast<std::size_t>(k.rank - 1)] = &k;
+  }
+  for (const Kept* k : by_rank) {
+    char name[96];
+    std::snprintf(name, sizeof name, "%d: %.2f kJ/mol, %.1f %%", k->rank, k->delta_energy,
+                  100.0 * k->population);
+    picture.series_names.emplace_back(name);
+  }
+  std::vector<rotor::SpectralLine> drawn;
+  for (const EnsembleLine& l : lines) {
+    drawn.push_back(l.line);
+    picture.series.push_back(l.rank - 1);
+    picture.linear = l.linear;
+  }
+  write_spectrum_svg(options.plot, drawn, picture);
 }
 
 }  // namespace
@@ -142,12 +179,19 @@ int run_ensemble_spectrum(const Options& options) {
   for (const EnsembleLine& l : lines) {
     strongest = std::max(strongest, l.line.lgint);
   }
+  std::erase_if(lines, [&](const EnsembleLine& l) {
+    return l.line.lgint < strongest - rotor::list_dynamic_range;
+  });
   for (const EnsembleLine& l : lines) {
-    if (l.line.lgint >= strongest - rotor::list_dynamic_range) {
-      std::fputs(rotor::catalog_line(l.line, tag, l.linear, l.divisor, l.rank).c_str(), stdout);
-    }
+    std::fputs(rotor::catalog_line(l.line, tag, l.linear, l.divisor, l.rank).c_str(), stdout);
   }
-  return flush_stdout();
+  const int status = flush_stdout();
+  if (status != 0 || options.plot.empty()) {
+    return status;
+  }
+  // The picture comes after the list, which stays written if it fails.
+  draw_ensemble(options, kept, lines);
+  return 0;
 }
 
 }  // namespace app

@@ -245,7 +245,6 @@ void check_ensemble_options(const Options& options) {
   } refused[] = {
       {!options.spcat.empty(), "--spcat",
        "--spcat writes one geometry's files, not with --all-frames"},
-      {!options.plot.empty(), "--plot", "--plot draws one geometry's list, not with --all-frames"},
       {options.distortion_auto, "--distortion",
        "--distortion auto takes one geometry's Hessian, not with --all-frames"},
       {options.geometry.constants.has_value() || !options.constants_par.empty(), "--constants",

@@ -20,6 +20,11 @@ constexpr double right = 30;
 constexpr double top = 50;
 constexpr double bottom = 60;
 const char* const type_colour[3] = {"#1f6fb4", "#d1402b", "#2a9d4a"};  // a, b, c
+// The colours of the molecules of a picture of several, in turn.
+const char* const series_colour[] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd",
+                                     "#8c564b", "#e377c2", "#7f7f7f", "#bcbd22", "#17becf"};
+// The most molecules the legend names; a row then says how many more.
+constexpr std::size_t legend_series_max = 12;
 const char* const type_name[3] = {"a-type", "b-type", "c-type"};
 
 // One character of a text as XML takes it: a valid UTF-8 sequence of a
@@ -151,19 +156,57 @@ Box text_box(double x, double baseline, std::size_t count, double font, bool cen
   return {x0, baseline - em_ascent * font, x0 + w, baseline + em_descent * font};
 }
 
+// A row of the legend: its swatch's colour (none for a row of text alone)
+// and its name.
+struct LegendRow {
+  const char* colour;
+  std::string name;
+};
+
+// The types the dipole allows, or the molecules of a picture of several.
+std::vector<LegendRow> legend_rows(const Picture& picture) {
+  std::vector<LegendRow> rows;
+  if (picture.series_names.empty()) {
+    for (int g = 0; g < 3; ++g) {
+      if (picture.types[g]) {
+        rows.push_back({type_colour[g], type_name[g]});
+      }
+    }
+    return rows;
+  }
+  const std::size_t count = picture.series_names.size();
+  for (std::size_t k = 0; k < count && k < legend_series_max; ++k) {
+    rows.push_back({series_colour[k % std::size(series_colour)], picture.series_names[k]});
+  }
+  if (count > legend_series_max) {
+    rows.push_back({nullptr, "and " + std::to_string(count - legend_series_max) + " more"});
+  }
+  return rows;
+}
+
+// Where the names of the legend start: 80 from the right edge, or as far
+// left as the longest needs to end at it.
+double legend_name_x(const std::vector<LegendRow>& rows) {
+  constexpr double font = 13;
+  std::size_t longest = 0;
+  for (const LegendRow& row : rows) {
+    longest = std::max(longest, characters(row.name));
+  }
+  return std::min(width - right - 80, width - right - text_width(longest, font) - 4);
+}
+
 // The legend's box, of the rows the legend below the labels draws: a
-// swatch from width - right - 110 and a name from width - right - 80, a row
-// every 18 from top + 12. None without a type.
+// swatch from 30 before the names and the names from legend_name_x, a row
+// every 18 from top + 12. None without a row.
 std::optional<Box> legend_box(const Picture& picture) {
   constexpr double font = 13;
+  const std::vector<LegendRow> rows = legend_rows(picture);
+  const double x = legend_name_x(rows);
   std::optional<Box> box;
   double y = top + 12;
-  for (int g = 0; g < 3; ++g) {
-    if (!picture.types[g]) {
-      continue;
-    }
-    const Box name = text_box(width - right - 80, y + 4, characters(type_name[g]), font, false);
-    const Box row{width - right - 110, name.y0, name.x1, name.y1};
+  for (const LegendRow& r : rows) {
+    const Box name = text_box(x, y + 4, characters(r.name), font, false);
+    const Box row{x - 30, name.y0, name.x1, name.y1};
     box = box ? Box{std::min(box->x0, row.x0), box->y0, std::max(box->x1, row.x1), row.y1} : row;
     y += 18;
   }
@@ -385,16 +428,35 @@ void write_intensity_ticks(std::FILE* out, const Scales& s) {
   }
 }
 
-// The sticks, one per line, in a group for each type.
-void write_sticks(std::FILE* out, const std::vector<rotor::SpectralLine>& lines, const Scales& s) {
+// The stick of a line.
+void write_stick(std::FILE* out, const rotor::SpectralLine& l, const Scales& s) {
+  std::fprintf(out, "<line class=\"stick\" x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n",
+               s.x_of(l.frequency), top + plot_h, s.x_of(l.frequency), s.y_of(s.height_of(l)));
+}
+
+// The sticks, one per line, in a group for each type, or for each molecule
+// of a picture of several.
+void write_sticks(std::FILE* out, const std::vector<rotor::SpectralLine>& lines, const Scales& s,
+                  const Picture& picture) {
+  if (!picture.series.empty()) {
+    for (std::size_t k = 0; k < picture.series_names.size(); ++k) {
+      std::fprintf(out, "<g class=\"molecule\" stroke=\"%s\" stroke-width=\"1.2\">\n",
+                   series_colour[k % std::size(series_colour)]);
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (static_cast<std::size_t>(picture.series[i]) == k) {
+          write_stick(out, lines[i], s);
+        }
+      }
+      std::fputs("</g>\n", out);
+    }
+    return;
+  }
   for (int g = 0; g < 3; ++g) {
     std::fprintf(out, "<g class=\"%s\" stroke=\"%s\" stroke-width=\"1.2\">\n", type_name[g],
                  type_colour[g]);
     for (const rotor::SpectralLine& l : lines) {
       if (l.axis == g) {
-        std::fprintf(
-            out, "<line class=\"stick\" x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>\n",
-            s.x_of(l.frequency), top + plot_h, s.x_of(l.frequency), s.y_of(s.height_of(l)));
+        write_stick(out, l, s);
       }
     }
     std::fputs("</g>\n", out);
@@ -412,20 +474,21 @@ void write_labels(std::FILE* out, const std::vector<rotor::SpectralLine>& lines,
   std::fputs(labels_svg(lines, sticks, picture).c_str(), out);
 }
 
-// The legend, of the types the dipole allows, in the rows legend_box
-// takes.
+// The legend, of the types the dipole allows or the molecules of a picture
+// of several, in the rows legend_box takes.
 void write_legend(std::FILE* out, const Picture& picture) {
-  int row = 0;
-  for (int g = 0; g < 3; ++g) {
-    if (!picture.types[g]) {
-      continue;
+  const std::vector<LegendRow> rows = legend_rows(picture);
+  const double x = legend_name_x(rows);
+  double y = top + 12;
+  for (const LegendRow& r : rows) {
+    if (r.colour != nullptr) {
+      std::fprintf(out,
+                   "<line x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\" stroke=\"%s\" "
+                   "stroke-width=\"3\"/>",
+                   x - 30, y, x - 8, y, r.colour);
     }
-    const double y = top + 12 + 18 * row++;
-    std::fprintf(out,
-                 "<line x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\" stroke=\"%s\" stroke-width=\"3\"/>"
-                 "<text x=\"%g\" y=\"%g\">%s</text>\n",
-                 width - right - 110, y, width - right - 88, y, type_colour[g], width - right - 80,
-                 y + 4, type_name[g]);
+    std::fprintf(out, "<text x=\"%g\" y=\"%g\">%s</text>\n", x, y + 4, xml_text(r.name).c_str());
+    y += 18;
   }
 }
 
@@ -444,7 +507,7 @@ void write_spectrum_svg(const std::string& path, const std::vector<rotor::Spectr
     write_axes(out);
     write_frequency_ticks(out, scales);
     write_intensity_ticks(out, scales);
-    write_sticks(out, lines, scales);
+    write_sticks(out, lines, scales, picture);
     write_labels(out, lines, scales, picture);
   }
   write_legend(out, picture);

@@ -19,10 +19,16 @@ struct Picture {
   std::optional<double> high;
   bool types[3] = {true, true, true};  // a-, b- and c-type lines can be there
   bool linear = false;                 // J alone labels a level
+  // For the lines of several molecules (an ensemble's conformers): the
+  // molecule of each line, from 0, and each molecule's name in the legend,
+  // which then names them rather than the types. Empty for one molecule.
+  std::vector<int> series;
+  std::vector<std::string> series_names;
 };
 
 // Writes the lines as sticks, of height proportional to their intensity or
-// (log_scale) to LGINT above the weakest, coloured by type, the five
+// (log_scale) to LGINT above the weakest, coloured by type (or by their
+// molecule, for several), the five
 // strongest labelled with their quantum numbers, with axes, a legend of the
 // types there can be and the title. An empty list has no axes. Every text
 // is escaped UTF-8, whatever the bytes of the name. Throws rotor::Error if

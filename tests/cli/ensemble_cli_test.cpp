@@ -96,13 +96,34 @@ TEST_F(EnsembleCli, EachLineIsItsConformersWeightedByItsPopulation) {
   }
 }
 
+// The picture: a stick per line, a group of them for each conformer, and
+// the legend naming each by its rank, energy and population.
+TEST_F(EnsembleCli, ThePictureHasAColourForEachConformer) {
+  const std::string svg = dir_ + "/ensemble.svg";
+  const Outcome run = rotconst({"--spectrum", "-a", "--jmax", "5", "--plot", svg, ensemble});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string text = slurp(svg);
+  std::size_t sticks = 0, groups = 0;
+  for (std::size_t at = text.find("class=\"stick\""); at != std::string::npos;
+       at = text.find("class=\"stick\"", at + 1)) {
+    ++sticks;
+  }
+  for (std::size_t at = text.find("class=\"molecule\""); at != std::string::npos;
+       at = text.find("class=\"molecule\"", at + 1)) {
+    ++groups;
+  }
+  EXPECT_EQ(sticks, lines_of(run.out).size());
+  EXPECT_EQ(groups, 3u);  // the fixture's three conformers, as --conformers finds them
+  EXPECT_THAT(text, HasSubstr(">1: 0.00 kJ/mol, "));
+  EXPECT_THAT(text, HasSubstr(">3: 13.65 kJ/mol, "));
+}
+
 TEST_F(EnsembleCli, WhatTheEnsembleDoesNotTake) {
   const struct {
     std::vector<std::string> args;
     const char* message;
   } cases[] = {
       {{"--spectrum", "-a", "--spcat", dir_ + "/x", ensemble}, "--spcat writes one geometry's"},
-      {{"--spectrum", "-a", "--plot", dir_ + "/x.svg", ensemble}, "--plot draws one geometry's"},
       {{"--spectrum", "-a", "-"}, "reads FILE twice"},
       {{"--spectrum", "-a", "--match", "1,1,1", ensemble}, "--match needs --conformers"},
       {{"--spectrum", "--energy-window", "5", ensemble}, "need --spectrum -a"},
