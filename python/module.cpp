@@ -18,6 +18,7 @@
 #include "rotor/conformers.h"
 #include "rotor/distortion.h"
 #include "rotor/elements.h"
+#include "rotor/ensemble_spectrum.h"
 #include "rotor/error.h"
 #include "rotor/inertia.h"
 #include "rotor/isotopologues.h"
@@ -302,6 +303,69 @@ py::array molecule_spectrum(const py::object& symbols, const py::object& positio
   return rows_of(lines.lines);
 }
 
+// An ensemble's one list, as --spectrum -a makes it: its lines, each
+// weighted by its conformer's population, and the conformers by rank.
+py::dict ensemble_spectrum(const py::object& path, double temperature, const py::object& jmax,
+                           const py::object& range, const py::object& threads,
+                           double same_constants, double same_energy,
+                           const py::object& energy_window, const py::object& dipole,
+                           bool spin_weights, double tolerance) {
+  const std::string file = path_of(path);
+  rotor::SpectrumOptions options = list_options(temperature, jmax, range, threads);
+  const rotor::GeometrySettings settings = geometry_of(dipole, py::none(), spin_weights, tolerance);
+  if (!dipole.is_none()) {
+    const auto d = dipole.cast<std::array<double, 3>>();
+    std::copy(d.begin(), d.end(), options.dipole);
+  }
+  rotor::ConformerSettings conformers;
+  conformers.temperature = temperature;
+  conformers.same_constants = same_constants;
+  conformers.same_energy = same_energy;
+  if (!energy_window.is_none()) {
+    conformers.energy_window = energy_window.cast<double>();
+  }
+  rotor::FrameOptions frames;
+  frames.threads = rotor::threads_default;
+  frames.interrupt = signal_check();
+  rotor::ListSettings list;
+  list.catalog = false;
+  std::vector<std::string> warnings;
+  rotor::EnsembleSpectrum e;
+  {
+    py::gil_scoped_release unlocked;
+    e = rotor::ensemble_spectrum(
+        file, frames, conformers, settings, options, list,
+        [&warnings](std::int32_t rank, const rotor::MoleculeSpectrum& m) {
+          for (const std::string& w : m.warnings) {
+            warnings.push_back("conformer " + std::to_string(rank) + ": " + w);
+          }
+        });
+  }
+  warn(warnings);
+  std::vector<rotor::SpectralLine> lines;
+  py::array_t<std::int32_t> rank(static_cast<py::ssize_t>(e.lines.size()));
+  for (std::size_t i = 0; i < e.lines.size(); ++i) {
+    lines.push_back(e.lines[i].line);
+    rank.mutable_at(static_cast<py::ssize_t>(i)) = e.lines[i].rank;
+  }
+  const auto n = static_cast<py::ssize_t>(e.conformers.size());
+  py::array_t<std::int64_t> frame(n);
+  py::array_t<double> population(n), delta(n);
+  for (py::ssize_t k = 0; k < n; ++k) {
+    const rotor::EnsembleConformer& c = e.conformers[static_cast<std::size_t>(k)];
+    frame.mutable_at(k) = c.frame;
+    population.mutable_at(k) = 100.0 * c.population;
+    delta.mutable_at(k) = c.delta_energy;
+  }
+  py::dict out;
+  out["lines"] = rows_of(lines);
+  out["conformer"] = rank;
+  out["frame"] = frame;
+  out["pop_pct"] = population;
+  out["dE_kJmol"] = delta;
+  return out;
+}
+
 double molecule_partition(const py::object& symbols, const py::object& positions,
                           double temperature, const py::object& masses, bool spin_weights,
                           double tolerance, const py::object& threads,
@@ -463,6 +527,17 @@ void define_spectrum_functions(py::module_& m) {
         "dipole given along a, b, c, or dipole_xyz in debye along the geometry's axes, or by "
         "default 1 D along each principal axis the symmetry allows; constants (A, B, C) in MHz, "
         "inf for a linear molecule's A, in place of the geometry's, as --constants.");
+  m.def("ensemble_spectrum", &ensemble_spectrum, "path"_a, py::kw_only(),
+        "temperature"_a = rotor::default_temperature, "jmax"_a = py::none(), "range"_a = py::none(),
+        "threads"_a = py::none(), "same_constants"_a = rotor::default_same_constants,
+        "same_energy"_a = rotor::default_same_energy, "energy_window"_a = py::none(),
+        "dipole"_a = py::none(), "spin_weights"_a = true, "tolerance"_a = 0.01,
+        "The one list of --spectrum -a for the conformers of an ensemble: a dict of lines "
+        "(the array molecule_spectrum gives, LGINT plus log10 of each line's conformer's "
+        "population), conformer (the rank of each line's conformer, from 1 the lowest in "
+        "energy), and by rank frame (from 1), pop_pct and dE_kJmol. One temperature, in K, for "
+        "the populations and the intensities; energies from the titles, as conformers reads "
+        "them.");
   m.def("partition_function", &molecule_partition, "symbols"_a, "positions"_a,
         "temperature"_a = rotor::default_temperature, py::kw_only(), "masses"_a = py::none(),
         "spin_weights"_a = true, "tolerance"_a = rotor::default_symmetry_tolerance,

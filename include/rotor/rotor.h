@@ -15,6 +15,7 @@
 #include "rotor/conformers.h"
 #include "rotor/distortion.h"
 #include "rotor/elements.h"
+#include "rotor/ensemble_spectrum.h"
 #include "rotor/error.h"
 #include "rotor/frame.h"
 #include "rotor/frame_reader.h"
