@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -28,13 +27,7 @@ std::optional<double> constant(std::string_view text, bool inf_allowed) {
   if (inf_allowed && text == "inf") {
     return INFINITY;
   }
-  double value = 0.0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
-      !std::isfinite(value)) {
-    return std::nullopt;
-  }
-  return value;
+  return finite_number(text);
 }
 
 bool parameter_file(std::string_view text) {

@@ -21,17 +21,6 @@
 namespace app {
 namespace {
 
-// A finite decimal number, the whole text.
-std::optional<double> finite_number(std::string_view text) {
-  double value = 0.0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
-      !std::isfinite(value)) {
-    return std::nullopt;
-  }
-  return value;
-}
-
 // A decimal integer, the whole text.
 std::optional<std::int32_t> integer(std::string_view text) {
   std::int32_t n = 0;
@@ -581,6 +570,16 @@ std::span<const OptionRow> option_rows() {
 
 std::span<const Exclusion> exclusions() {
   return exclusion_table;
+}
+
+std::optional<double> finite_number(std::string_view text) {
+  double value = 0.0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
+      !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return value;
 }
 
 [[noreturn]] void fail_usage(std::string_view what, std::string_view text) {

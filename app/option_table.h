@@ -57,6 +57,9 @@ std::span<const Exclusion> exclusions();
 // the constant the program uses. Throws rotor::Error for an unknown NAME.
 std::string help_value(std::string_view name);
 
+// A finite decimal number, the whole text, as the options take numbers.
+std::optional<double> finite_number(std::string_view text);
+
 // Throws UsageError "WHAT, 'TEXT'".
 [[noreturn]] void fail_usage(std::string_view what, std::string_view text);
 

@@ -23,7 +23,18 @@ double value_or_nan(const std::optional<double>& value) {
   return value.value_or(unknown);
 }
 
-// The settings, each refused with ValueError as the program refuses it.
+template <typename T, typename Get>
+py::array_t<T> column(const std::vector<rotor::Conformer>& rows, Get get) {
+  py::array_t<T> out(static_cast<py::ssize_t>(rows.size()));
+  auto view = out.template mutable_unchecked<1>();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    view(static_cast<py::ssize_t>(i)) = get(rows[i]);
+  }
+  return out;
+}
+
+}  // namespace
+
 rotor::ConformerSettings settings_of(double temperature, double same_constants, double same_energy,
                                      const py::object& energy_window, const py::object& match) {
   rotor::ConformerSettings s;
@@ -42,18 +53,6 @@ rotor::ConformerSettings settings_of(double temperature, double same_constants, 
   }
   return s;
 }
-
-template <typename T, typename Get>
-py::array_t<T> column(const std::vector<rotor::Conformer>& rows, Get get) {
-  py::array_t<T> out(static_cast<py::ssize_t>(rows.size()));
-  auto view = out.template mutable_unchecked<1>();
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    view(static_cast<py::ssize_t>(i)) = get(rows[i]);
-  }
-  return out;
-}
-
-}  // namespace
 
 py::dict conformers(const py::object& path, const std::string& unit, double temperature,
                     double same_constants, double same_energy, const py::object& energy_window,

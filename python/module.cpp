@@ -317,13 +317,8 @@ py::dict ensemble_spectrum(const py::object& path, double temperature, const py:
     const auto d = dipole.cast<std::array<double, 3>>();
     std::copy(d.begin(), d.end(), options.dipole);
   }
-  rotor::ConformerSettings conformers;
-  conformers.temperature = temperature;
-  conformers.same_constants = same_constants;
-  conformers.same_energy = same_energy;
-  if (!energy_window.is_none()) {
-    conformers.energy_window = energy_window.cast<double>();
-  }
+  const rotor::ConformerSettings conformers =
+      settings_of(temperature, same_constants, same_energy, energy_window, py::none());
   rotor::FrameOptions frames;
   frames.threads = rotor::threads_default;
   frames.interrupt = signal_check();
