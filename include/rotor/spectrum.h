@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,6 +38,9 @@ inline constexpr double auto_range = 6.0;  // decades
 inline constexpr double default_dipole = 1.0;         // debye, along each axis
 inline constexpr double default_temperature = 300.0;  // K
 inline constexpr std::int32_t default_jmax = jmax_auto;
+// The memory the lines of a list are held in before they go to a temporary
+// file, in bytes: 1 GiB, some 33 million lines.
+inline constexpr std::size_t default_memory_budget = std::size_t{1} << 30;
 
 struct SpectrumOptions {
   double dipole[3] = {default_dipole, default_dipole, default_dipole};  // debye, along a, b, c
@@ -59,6 +63,10 @@ struct SpectrumOptions {
   // Centrifugal distortion of the levels of the lines; the partition
   // function stays the rigid rotor's (see README).
   Distortion distortion;
+  // Bytes of the lines' records held in memory; past it, sorted runs of
+  // them go to a nameless file in $TMPDIR, to be merged as they are read
+  // out. The list is the same either way.
+  std::size_t memory_budget = default_memory_budget;
 };
 
 // The largest jmax rigid_rotor_spectrum takes: beyond it the levels of one J

@@ -3,10 +3,12 @@
 // change of basis as BLAS products.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "rotor/line_strength.h"
 #include "rotor/physics/lapack.h"
+#include "rotor/spectroscopy/strength_blocks.h"
 
 namespace rotor {
 namespace {
@@ -91,55 +93,53 @@ bool columns_by_parity(const double* matrix, int n, int columns, std::vector<int
   return true;
 }
 
+// The rows `rows_of` of the columns `columns` of an n-row matrix, column
+// by column.
+void gather(const double* matrix, int n, const std::vector<int>& rows_of,
+            const std::vector<int>& columns, std::vector<double>& part) {
+  part.resize(rows_of.size() * columns.size());
+  std::size_t at = 0;
+  for (const int col : columns) {
+    const double* v = matrix + static_cast<std::size_t>(col) * static_cast<std::size_t>(n);
+    for (const int row : rows_of) {
+      part[at++] = v[row];
+    }
+  }
+}
+
 // The eigenvectors of a Wang block hold only even or only odd K, and each
 // axis's direction cosines keep or flip that parity: so s = a^T b falls
 // into two products of half the rows and about half the columns each, a
 // quarter of the work. Each element is the same dot product, in the same
 // order, less terms that are exactly zero, so it has the same bits. a is
-// n x n with its columns split by parity in `columns_a`, b is n x m2.
-// False, with nothing written, when some column of b holds both parities.
-bool by_parity(const double* a, int n, const std::vector<int> (&columns_a)[2], const double* b,
-               int m2, double* s, const Interrupt& interrupt) {
+// the lower J's vectors, split, b is n x m2. False, with nothing written,
+// when some column of b holds both parities.
+bool by_parity(const detail::LowerVectors& a, int n, const double* b, int m2, double* s,
+               const Interrupt& interrupt) {
   std::vector<int> columns_b[2];
   if (!columns_by_parity(b, n, m2, columns_b)) {
     return false;
   }
-  std::vector<int> rows[2];
-  const int j = (n - 1) / 2;
-  for (int row = 0; row < n; ++row) {
-    rows[(row - j) % 2 == 0 ? 0 : 1].push_back(row);
-  }
   std::fill(s, s + static_cast<std::size_t>(n) * static_cast<std::size_t>(m2), 0.0);
-  std::vector<double> a_part;
   std::vector<double> b_part;
   std::vector<double> s_part;
-  const auto gather = [n](const double* matrix, const std::vector<int>& rows_of,
-                          const std::vector<int>& columns, std::vector<double>& part) {
-    part.resize(rows_of.size() * columns.size());
-    std::size_t at = 0;
-    for (const int col : columns) {
-      const double* v = matrix + static_cast<std::size_t>(col) * static_cast<std::size_t>(n);
-      for (const int row : rows_of) {
-        part[at++] = v[row];
-      }
-    }
-  };
   for (int p = 0; p < 2; ++p) {
-    const auto k = static_cast<int>(rows[p].size());
-    const auto m = static_cast<int>(columns_a[p].size());
+    const std::vector<int>& rows = a.rows(p);
+    const std::vector<int>& columns_a = a.columns(p);
+    const auto k = static_cast<int>(rows.size());
+    const auto m = static_cast<int>(columns_a.size());
     const auto m_b = static_cast<int>(columns_b[p].size());
     if (k == 0 || m == 0 || m_b == 0) {
       continue;
     }
-    gather(a, rows[p], columns_a[p], a_part);
-    gather(b, rows[p], columns_b[p], b_part);
+    gather(b, n, rows, columns_b[p], b_part);
     s_part.resize(static_cast<std::size_t>(m) * static_cast<std::size_t>(m_b));
-    multiply(a_part.data(), k, m, b_part.data(), m_b, s_part.data(), interrupt);
+    multiply(a.part(p).data(), k, m, b_part.data(), m_b, s_part.data(), interrupt);
     for (int jb = 0; jb < m_b; ++jb) {
       double* column = s + static_cast<std::size_t>(columns_b[p][static_cast<std::size_t>(jb)]) *
                                static_cast<std::size_t>(n);
       for (int ia = 0; ia < m; ++ia) {
-        column[columns_a[p][static_cast<std::size_t>(ia)]] =
+        column[columns_a[static_cast<std::size_t>(ia)]] =
             s_part[static_cast<std::size_t>(ia) + static_cast<std::size_t>(jb) * m];
       }
     }
@@ -149,20 +149,34 @@ bool by_parity(const double* a, int n, const std::vector<int> (&columns_a)[2], c
 
 }  // namespace
 
-std::vector<std::vector<double>> line_strengths(const LevelsOfJ& lower, const LevelsOfJ& upper,
-                                                const Interrupt& interrupt) {
-  const std::int32_t j = lower.j;
+namespace detail {
+
+LowerVectors::LowerVectors(const LevelsOfJ& lower) : lower_(&lower) {
+  const int n = 2 * lower.j + 1;
+  split_ = columns_by_parity(lower.vectors.data(), n, n, columns_);
+  if (!split_) {
+    return;
+  }
+  for (int row = 0; row < n; ++row) {
+    rows_[(row - lower.j) % 2 == 0 ? 0 : 1].push_back(row);
+  }
+  for (int p = 0; p < 2; ++p) {
+    gather(lower.vectors.data(), n, rows_[p], columns_[p], parts_[p]);
+  }
+}
+
+void strength_block(const LowerVectors& lower, const LevelsOfJ& upper, int first, int count,
+                    const bool (&wanted)[3], std::vector<double> (&s)[3],
+                    const Interrupt& interrupt) {
+  const std::int32_t j = lower.levels().j;
   const std::int32_t j2 = upper.j;
   const int n = 2 * j + 1;
   const int n2 = 2 * j2 + 1;
-  const auto size = static_cast<std::size_t>(n) * static_cast<std::size_t>(n2);
   // The body-fixed spherical components that make up each axis: a is q = 0,
   // b is (-T_{+1} + T_{-1})/sqrt 2 and c is -i (T_{+1} + T_{-1})/sqrt 2, the
   // factor -i dropping out of |.|^2. Coupling K to K' = K - q.
   const double r = 1 / std::sqrt(2.0);
   const double weight[3][3] = {{0, 1, 0}, {r, 0, -r}, {r, 0, r}};  // by q = -1, 0, +1
-  std::vector<std::vector<double>> strength(3, std::vector<double>(size, 0.0));
-  std::vector<double> coupled(static_cast<std::size_t>(n) * static_cast<std::size_t>(n2));
   // <J K; 1 -q | J2 K - q> by q + 1 and K + J: the same for every upper
   // level and axis.
   std::vector<double> cg(3 * static_cast<std::size_t>(n));
@@ -172,14 +186,18 @@ std::vector<std::vector<double>> line_strengths(const LevelsOfJ& lower, const Le
          static_cast<std::size_t>(k + j)] = clebsch_gordan(j, k, -q, j2);
     }
   }
-  std::vector<int> lower_columns[2];
-  const bool lower_split = columns_by_parity(lower.vectors.data(), n, n, lower_columns);
+  const auto size = static_cast<std::size_t>(n) * static_cast<std::size_t>(count);
+  std::vector<double> coupled(size);
   for (int g = 0; g < 3; ++g) {
+    if (!wanted[g]) {
+      continue;
+    }
     // coupled = W V2: row K of the lower J, column the upper level, with
     // W[K][K'] = w_q <J K; 1 -q | J2 K'>. Its product with V^T is the
     // reduced amplitude, up to a sign common to the pair of levels.
-    for (int col = 0; col < n2; ++col) {
-      const double* v2 = upper.vectors.data() + static_cast<std::size_t>(col) * n2;
+    for (int col = 0; col < count; ++col) {
+      const double* v2 = upper.vectors.data() +
+                         static_cast<std::size_t>(first + col) * static_cast<std::size_t>(n2);
       for (std::int32_t k = -j; k <= j; ++k) {
         double sum = 0.0;
         for (int q = -1; q <= 1; ++q) {
@@ -196,18 +214,28 @@ std::vector<std::vector<double>> line_strengths(const LevelsOfJ& lower, const Le
         coupled[static_cast<std::size_t>(k + j) + static_cast<std::size_t>(col) * n] = sum;
       }
     }
-    std::vector<double>& s = strength[static_cast<std::size_t>(g)];
-    if (!lower_split || !by_parity(lower.vectors.data(), n, lower_columns, coupled.data(), n2,
-                                   s.data(), interrupt)) {
-      multiply(lower.vectors.data(), n, n, coupled.data(), n2, s.data(), interrupt);
+    std::vector<double>& out = s[g];
+    out.resize(size);
+    if (!lower.split() || !by_parity(lower, n, coupled.data(), count, out.data(), interrupt)) {
+      multiply(lower.levels().vectors.data(), n, n, coupled.data(), count, out.data(), interrupt);
     }
     // S = (2J + 1)(2J2 + 1) |3j amplitude|^2, and the 3j symbol is the
     // Clebsch-Gordan coefficient over sqrt(2J2 + 1).
-    for (double& x : s) {
+    for (double& x : out) {
       x = n * x * x;
     }
   }
-  return strength;
+}
+
+}  // namespace detail
+
+std::vector<std::vector<double>> line_strengths(const LevelsOfJ& lower, const LevelsOfJ& upper,
+                                                const Interrupt& interrupt) {
+  const detail::LowerVectors split(lower);
+  const bool all[3] = {true, true, true};
+  std::vector<double> s[3];
+  detail::strength_block(split, upper, 0, 2 * upper.j + 1, all, s, interrupt);
+  return {std::move(s[0]), std::move(s[1]), std::move(s[2])};
 }
 
 }  // namespace rotor

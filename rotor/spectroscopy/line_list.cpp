@@ -1,0 +1,640 @@
+// The rigid-rotor line list: levels J by J, line strengths between
+// neighbouring J, intensities as the catalogs give them, made by units of
+// a J and a block of its upper levels on the threads of a pool and taken
+// into the list in J order.
+#include "rotor/spectroscopy/line_list.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "rotor/catalog.h"
+#include "rotor/error.h"
+#include "rotor/spectroscopy/strength_blocks.h"
+#include "rotor/threads/jobs.h"
+
+namespace rotor::detail {
+namespace {
+
+// The intensity constant of the JPL catalog, in nm^2 MHz per (MHz debye^2)
+// (H. M. Pickett et al., J. Quant. Spectrosc. Radiat. Transfer 60, 883
+// (1998)).
+constexpr double intensity_constant = 4.16231e-5;
+constexpr double lowest_frequency = 1e-4;  // MHz: below it, two levels are one
+// Upper levels a unit of work takes: the products of a block are a few
+// hundred KiB at the highest J, so that every thread can work on one J.
+constexpr int block_levels = 64;
+// Units taken beyond the J being waited for, for each thread: enough for
+// every thread to find work while one J is finished, few enough that the
+// levels of J ahead stay a few.
+constexpr int units_ahead = 4;
+
+// A line in the range and within the cut that a field of its catalog line
+// cannot hold: it is left out, and counted.
+struct WideLine {
+  double lgint;
+  double frequency;  // MHz
+  double elo;        // cm-1
+  CatalogField field;
+};
+
+// Counts the wide lines that the list's final cut would have kept.
+void count_wide(const std::vector<WideLine>& wide, double cut, SpectrumEnd& end) {
+  end.wide_frequency_from = INFINITY;
+  end.wide_elo_from = INFINITY;
+  for (const WideLine& w : wide) {
+    if (w.lgint < cut) {
+      continue;
+    }
+    switch (w.field) {
+      case CatalogField::j:
+        ++end.wide_j;
+        break;
+      case CatalogField::frequency:
+        ++end.wide_frequency;
+        end.wide_frequency_from = std::min(end.wide_frequency_from, w.frequency);
+        break;
+      case CatalogField::elo:
+        ++end.wide_elo;
+        end.wide_elo_from = std::min(end.wide_elo_from, w.elo);
+        break;
+      case CatalogField::lgint:
+        ++end.wide_lgint;
+        break;
+    }
+  }
+  end.wide_frequency_from = end.wide_frequency > 0 ? end.wide_frequency_from : 0;
+  end.wide_elo_from = end.wide_elo > 0 ? end.wide_elo_from : 0;
+}
+
+// The largest share of its rigid energy by which distortion moves a level
+// of J, from the two sets of levels.
+double distortion_share(const LevelsOfJ& distorted, const LevelsOfJ& rigid) {
+  double share = 0;
+  for (std::size_t i = 0; i < rigid.energy.size(); ++i) {
+    const double e = rigid.energy[i];
+    if (e > 0) {
+      share = std::max(share, std::fabs(distorted.energy[i] - e) / e);
+    }
+  }
+  return share;
+}
+
+// Which dipole component connects the two labels, by the parities of the
+// changes of Ka and Kc: -1 for none.
+int axis_of(const RotorLevel& x, const RotorLevel& y) {
+  const bool ka_odd = (x.ka - y.ka) % 2 != 0;
+  const bool kc_odd = (x.kc - y.kc) % 2 != 0;
+  if (!ka_odd) {
+    return kc_odd ? 0 : -1;
+  }
+  return kc_odd ? 1 : 2;
+}
+
+// What a J's failures are about, in the order one thread working on the J
+// alone meets them: its levels, those of J + 1, its Q lines, its R lines.
+enum FailureRank { levels_failed, next_levels_failed, q_failed, r_failed, no_failure };
+
+// The lines of J + 1 <- J (pair 1, R) or J <- J (pair 0, Q) that a unit
+// makes, before they are the J's.
+struct Harvest {
+  std::vector<LineRecord> lines;
+  std::vector<WideLine> wide;
+  double envelope = -INFINITY;  // LGINT of its strongest line, in any range
+};
+
+// One J as its units make it and the list takes it.
+struct JState {
+  std::once_flag once;
+  LevelsOfJ levels;  // with vectors, until the J is taken
+  std::optional<LowerVectors> lower;
+  double lowest = INFINITY;  // MHz, of its levels
+  double share = 0;          // of the distortion in its levels
+
+  std::mutex mutex;  // for what follows, while units add to it
+  int units = 0;
+  int done = 0;
+  std::vector<LineRecord> lines[2];
+  std::vector<WideLine> wide[2];
+  double envelope[2] = {-INFINITY, -INFINITY};
+  double top[2] = {-INFINITY, -INFINITY};  // LGINT of the strongest line kept
+  int failure = no_failure;
+  std::exception_ptr error;
+  bool complete = false;  // every unit done, the lines sorted
+
+  void fail(int rank, std::exception_ptr e) {
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (rank < failure) {
+      failure = rank;
+      error = std::move(e);
+    }
+  }
+};
+
+struct Stopped {};  // another thread failed, or was interrupted
+
+// A J and a block of the upper levels of one of its pairs.
+struct Unit {
+  std::int32_t j = 0;
+  int pair = 0;
+  int first = 0;
+  int count = 0;
+  double floor = -INFINITY;  // LGINT below which no line will be wanted
+};
+
+}  // namespace
+
+SpectralLine SortedList::line(const LineRecord& record) const {
+  SpectralLine l;
+  l.frequency = record.frequency;
+  l.lgint = record.lgint;
+  l.elo = record.elo;
+  unpack_levels(record.levels, l.upper, l.lower);
+  l.gup = gup(l.upper);
+  l.axis = axis_of(l.upper, l.lower);
+  return l;
+}
+
+namespace {
+
+// The list as it is made: units of work on the threads, each J taken into
+// the list in J order once its units are done, as one thread would take
+// it, so that the list has the same bits for any number of threads.
+class LineMaker {
+ public:
+  LineMaker(const double* abc, const SpectrumOptions& options, SpectrumEnd& end)
+      : abc_(abc),
+        options_(options),
+        weights_(options.weights),
+        end_(end),
+        q_(partition_function(abc, options.temperature, options.threads, options.pool,
+                              options.interrupt, options.weights)),
+        e0_(lowest_level(abc, options.weights)),
+        kt_(options.temperature / second_radiation_constant),
+        automatic_(options.jmax == jmax_auto),
+        last_(automatic_ ? spectrum_jmax_limit : options.jmax),
+        past_peak_(2.0 * kt_ * mhz_per_wavenumber),
+        joined_(weights_.uniform() || last_ == 0),
+        list_(std::make_unique<SortedList>(options.memory_budget, options.weights)) {}
+
+  void linear();
+  void asymmetric();
+  std::unique_ptr<SortedList> finish();
+
+ private:
+  void make_line(const RotorLevel& up, double e_up, const RotorLevel& low, double e_low,
+                 double strength, int axis, double floor, Harvest& out);
+  JState& levels_of(std::int32_t j);
+  void work(int t);
+  bool claim(Unit& u);
+  void run_unit(const Unit& u, const Interrupt& check, Harvest& out, std::vector<double> (&s)[3]);
+  void make_lines(const Unit& u, const Interrupt& check, Harvest& out, std::vector<double> (&s)[3]);
+  void finish_unit(const Unit& u, Harvest& out);
+  void take_ready();
+  void take(std::int32_t j);
+  void add_run(std::vector<LineRecord>&& lines);
+  void note_distortion(std::int32_t j, double share);
+  double linear_level(std::int32_t j) const;
+  void stop_with(std::exception_ptr e);
+
+  // Whether J, whose lowest level is at `lowest` MHz and whose strongest
+  // line is `envelope_`, ends an automatic list.
+  bool weak_from(double lowest) const {
+    return automatic_ && lowest > past_peak_ && envelope_ < strongest_ - auto_range;
+  }
+
+  const double* abc_;
+  const SpectrumOptions& options_;
+  const LevelWeights& weights_;
+  SpectrumEnd& end_;
+  const double q_;
+  const double e0_;  // MHz
+  const double kt_;  // cm-1
+  // With jmax_auto, the list goes on while the lines of each J may still
+  // come within auto_range of the strongest: until J is past the peak of
+  // the levels' populations, where each J's strongest line only weakens
+  // (its lowest level above twice kT, where exp(-E/kT) falls faster than
+  // the strengths and frequencies grow), and its lines, in any range, are
+  // all further below the strongest of the list than that.
+  const bool automatic_;
+  std::int32_t last_;
+  const double past_peak_;       // MHz
+  double envelope_ = -INFINITY;  // LGINT of the strongest line of this J, in any range
+  double strongest_ = -INFINITY;
+  std::vector<WideLine> wide_;
+  // LGINT of the strongest line kept of each J's Q and R lines, for the
+  // edge of the list.
+  std::vector<std::array<double, 2>> tops_;
+  // Whether any pair of levels that a dipole component joins exists.
+  std::atomic<bool> joined_;
+  std::unique_ptr<SortedList> list_;
+
+  // The units, and the J taken: under mutex_.
+  std::mutex mutex_;
+  std::condition_variable taken_;
+  std::vector<std::unique_ptr<JState>> states_;
+  Unit cursor_;              // the next unit to hand out
+  std::int64_t handed_ = 0;  // units handed out, and those of the J taken
+  std::int64_t units_taken_ = 0;
+  std::int32_t next_take_ = 0;
+  int threads_ = 1;
+  std::exception_ptr error_;
+  std::atomic<bool> stopping_{false};
+};
+
+// The line between two levels, if it is one, on any thread: out.envelope
+// takes its LGINT whatever its range, and out.lines the line when it is in
+// the range, fits the fields of a catalog line and is not below `floor`.
+void LineMaker::make_line(const RotorLevel& up, double e_up, const RotorLevel& low, double e_low,
+                          double strength, int axis, double floor, Harvest& out) {
+  // A level of weight 0 does not exist.
+  const double g_up = weights_.of(up.j, up.ka, up.kc);
+  const double g_low = weights_.of(low.j, low.ka, low.kc);
+  if (g_up == 0.0 || g_low == 0.0) {
+    return;
+  }
+  joined_.store(true, std::memory_order_relaxed);
+  // The dipole leaves the nuclear spins as they are, so a line joins levels
+  // of one spin species, of one weight: a component the symmetry forbids,
+  // given all the same, joins species that no line joins.
+  if (g_up != g_low) {
+    return;
+  }
+  const double nu = e_up - e_low;
+  if (nu < lowest_frequency) {
+    return;
+  }
+  const double mu = options_.dipole[axis];
+  const double elo = (e_low - e0_) / mhz_per_wavenumber;
+  const double eup = (e_up - e0_) / mhz_per_wavenumber;
+  const double intensity = intensity_constant * nu * strength * mu * mu * g_low *
+                           (std::exp(-elo / kt_) - std::exp(-eup / kt_)) / q_;
+  if (!std::isfinite(intensity)) {
+    // A list without such a line would look complete; it is not.
+    throw Error("the intensity of a line " + std::to_string(up.j) + " <- " + std::to_string(low.j) +
+                " is not a finite number");
+  }
+  if (!(intensity > 0.0)) {
+    return;
+  }
+  const double lgint = std::log10(intensity);
+  out.envelope = std::max(out.envelope, lgint);
+  if (nu < options_.low || nu > options_.high || lgint < floor) {
+    return;
+  }
+  // A line that a field of its catalog line cannot hold is never written,
+  // nor counted as the strongest, but counted, so the program can say so.
+  if (const std::optional<CatalogField> field = narrow_field(up.j, nu, elo, lgint)) {
+    out.wide.push_back({lgint, nu, elo, *field});
+    return;
+  }
+  out.lines.push_back({nu, lgint, elo, pack_levels(up, low)});
+}
+
+// The lines taken into the list: those below the dynamic range of the
+// strongest so far never come back, since the strongest only grows.
+void LineMaker::add_run(std::vector<LineRecord>&& lines) {
+  list_->runs().add(std::move(lines), strongest_ - list_dynamic_range);
+}
+
+// The distortion of the levels of J, taken in J order.
+void LineMaker::note_distortion(std::int32_t j, double share) {
+  if (share > distortion_warning && end_.distorted_j < 0) {
+    end_.distorted_j = j;
+  }
+  end_.distorted_share = std::max(end_.distorted_share, share);
+}
+
+// A linear rotor's level J: B X - D X^2 + H X^3, X = J(J + 1).
+double LineMaker::linear_level(std::int32_t j) const {
+  const double x = j * (j + 1.0);
+  const Distortion& d = options_.distortion;
+  if (d.rigid()) {
+    return abc_[1] * x;
+  }
+  const double e = abc_[1] * x - d.dj / 1e3 * x * x + d.hj / 1e6 * x * x * x;
+  if (!std::isfinite(e) || (j > 0 && !(e > 0.0))) {
+    throw Error("the distortion constants are too large at J = " + std::to_string(j) +
+                ": a level comes out at or below J = 0");
+  }
+  return e;
+}
+
+void LineMaker::linear() {
+  std::vector<LineRecord> lines;
+  tops_.assign(static_cast<std::size_t>(last_) + 1, {-INFINITY, -INFINITY});
+  for (std::int32_t j = 0; j < last_; ++j) {
+    // A linear molecule's level J is J_0J, the prolate limit.
+    const RotorLevel low{j, 0, j};
+    const RotorLevel up{j + 1, 0, j + 1};
+    const double e_up = linear_level(j + 1);
+    if (!options_.distortion.rigid()) {
+      const double rigid = abc_[1] * (j + 1.0) * (j + 2.0);
+      note_distortion(j + 1, std::fabs(e_up - rigid) / rigid);
+    }
+    Harvest h;
+    make_line(up, e_up, low, linear_level(j), j + 1.0, 0, -INFINITY, h);
+    envelope_ = h.envelope;
+    wide_.insert(wide_.end(), h.wide.begin(), h.wide.end());
+    for (const LineRecord& line : h.lines) {
+      strongest_ = std::max(strongest_, line.lgint);
+      tops_[static_cast<std::size_t>(j)][1] = line.lgint;
+      lines.push_back(line);
+    }
+    if (weak_from(abc_[1] * j * (j + 1.0))) {
+      last_ = j + 1;
+    }
+  }
+  std::sort(lines.begin(), lines.end(), line_before);
+  add_run(std::move(lines));
+}
+
+// The levels of J with their vectors, made once, by the first unit that
+// needs them.
+JState& LineMaker::levels_of(std::int32_t j) {
+  JState& s = *states_[static_cast<std::size_t>(j)];
+  std::call_once(s.once, [&] {
+    LevelsOfJ levels = rotor_levels(abc_, j, true, options_.distortion);
+    s.lowest = *std::min_element(levels.energy.begin(), levels.energy.end());
+    if (!options_.distortion.rigid()) {
+      s.share = distortion_share(levels, rotor_levels(abc_, j, false));
+    }
+    s.levels = std::move(levels);
+    s.lower.emplace(s.levels);
+  });
+  return s;
+}
+
+// The next unit, in J order: false when there is none left, or the list
+// has failed. A unit of a J past the one being waited for waits while
+// units_ahead a thread are handed out ahead of it.
+bool LineMaker::claim(Unit& u) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  taken_.wait(lock, [&] {
+    return error_ || cursor_.j > last_ || cursor_.j <= next_take_ ||
+           handed_ - units_taken_ < std::int64_t{units_ahead} * threads_;
+  });
+  if (error_ || cursor_.j > last_) {
+    return false;
+  }
+  const std::int32_t j = cursor_.j;
+  const int n = 2 * j + 1;
+  const bool more = j < last_;
+  if (cursor_.pair == 0 && cursor_.first == 0) {
+    JState& s = *states_[static_cast<std::size_t>(j)];
+    s.units = (n + block_levels - 1) / block_levels +
+              (more ? (n + 2 + block_levels - 1) / block_levels : 0);
+  }
+  u = cursor_;
+  u.count = std::min(block_levels, (cursor_.pair == 0 ? n : n + 2) - cursor_.first);
+  u.floor = strongest_ - list_dynamic_range;
+  ++handed_;
+  cursor_.first += block_levels;
+  if (cursor_.first >= (cursor_.pair == 0 ? n : n + 2)) {
+    cursor_.first = 0;
+    if (cursor_.pair == 0 && more) {
+      cursor_.pair = 1;
+    } else {
+      cursor_.pair = 0;
+      ++cursor_.j;
+    }
+  }
+  return true;
+}
+
+// Q lines within J (pair 0) or R lines to J + 1 (pair 1) of the unit's
+// block of upper levels (P lines are R lines the other way round).
+void LineMaker::make_lines(const Unit& u, const Interrupt& check, Harvest& out,
+                           std::vector<double> (&s)[3]) {
+  const JState& current = *states_[static_cast<std::size_t>(u.j)];
+  const LevelsOfJ& upper =
+      u.pair == 0 ? current.levels : states_[static_cast<std::size_t>(u.j) + 1]->levels;
+  const bool wanted[3] = {options_.dipole[0] != 0.0, options_.dipole[1] != 0.0,
+                          options_.dipole[2] != 0.0};
+  strength_block(*current.lower, upper, u.first, u.count, wanted, s, check);
+  const int n = 2 * u.j + 1;
+  for (int c = 0; c < u.count; ++c) {
+    const int i2 = u.first + c;
+    const RotorLevel y = level_label(upper.j, i2);
+    const double ey = upper.energy[static_cast<std::size_t>(i2)];
+    for (int i = 0; i < (u.pair == 0 ? i2 : n); ++i) {
+      const RotorLevel x = level_label(u.j, i);
+      const int axis = axis_of(x, y);
+      if (axis < 0 || options_.dipole[axis] == 0.0) {
+        continue;
+      }
+      const double strength = s[axis][static_cast<std::size_t>(i) +
+                                      static_cast<std::size_t>(c) * static_cast<std::size_t>(n)];
+      const double ex = current.levels.energy[static_cast<std::size_t>(i)];
+      if (ey >= ex) {
+        make_line(y, ey, x, ex, strength, axis, u.floor, out);
+      } else {
+        make_line(x, ex, y, ey, strength, axis, u.floor, out);
+      }
+    }
+  }
+}
+
+// A unit's work; what fails is kept for the J, to be thrown when the list
+// takes it.
+void LineMaker::run_unit(const Unit& u, const Interrupt& check, Harvest& out,
+                         std::vector<double> (&s)[3]) {
+  out = Harvest{};
+  JState& state = *states_[static_cast<std::size_t>(u.j)];
+  int rank = levels_failed;
+  try {
+    levels_of(u.j);
+    if (u.pair == 1) {
+      rank = next_levels_failed;
+      levels_of(u.j + 1);
+    }
+    rank = u.pair == 0 ? q_failed : r_failed;
+    make_lines(u, check, out, s);
+  } catch (const Stopped&) {
+  } catch (...) {
+    state.fail(rank, std::current_exception());
+  }
+}
+
+void LineMaker::stop_with(std::exception_ptr e) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (!error_) {
+    error_ = std::move(e);
+  }
+  stopping_ = true;
+  taken_.notify_all();
+}
+
+// The unit's lines go to its J; the thread that finishes a J's last unit
+// sorts its lines, and takes into the list every J that is ready.
+void LineMaker::finish_unit(const Unit& u, Harvest& out) {
+  JState& s = *states_[static_cast<std::size_t>(u.j)];
+  {
+    const std::lock_guard<std::mutex> lock(s.mutex);
+    std::vector<LineRecord>& lines = s.lines[u.pair];
+    lines.insert(lines.end(), out.lines.begin(), out.lines.end());
+    s.wide[u.pair].insert(s.wide[u.pair].end(), out.wide.begin(), out.wide.end());
+    s.envelope[u.pair] = std::max(s.envelope[u.pair], out.envelope);
+    if (++s.done < s.units) {
+      return;
+    }
+  }
+  for (int pair = 0; pair < 2; ++pair) {
+    std::sort(s.lines[pair].begin(), s.lines[pair].end(), line_before);
+    for (const LineRecord& l : s.lines[pair]) {
+      s.top[pair] = std::max(s.top[pair], l.lgint);
+    }
+  }
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    s.complete = true;
+  }
+  take_ready();
+}
+
+void LineMaker::take_ready() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  while (!error_ && next_take_ <= last_ &&
+         states_[static_cast<std::size_t>(next_take_)]->complete) {
+    try {
+      take(next_take_);
+    } catch (...) {
+      error_ = std::current_exception();
+      stopping_ = true;
+      break;
+    }
+    ++next_take_;
+  }
+  taken_.notify_all();
+}
+
+// J taken into the list, in J order, under mutex_.
+void LineMaker::take(std::int32_t j) {
+  JState& h = *states_[static_cast<std::size_t>(j)];
+  if (h.error) {
+    std::rethrow_exception(h.error);
+  }
+  // An automatic list that ended just now takes only the Q lines of its
+  // last J.
+  const bool more = j < last_;
+  note_distortion(j, h.share);
+  for (int pair = 0; pair < (more ? 2 : 1); ++pair) {
+    strongest_ = std::max(strongest_, h.top[pair]);
+    add_run(std::move(h.lines[pair]));
+    wide_.insert(wide_.end(), h.wide[pair].begin(), h.wide[pair].end());
+    tops_[static_cast<std::size_t>(j)][static_cast<std::size_t>(pair)] = h.top[pair];
+  }
+  envelope_ = more ? std::max(h.envelope[0], h.envelope[1]) : h.envelope[0];
+  // The lines just taken reach J + 1: if they are weak, J + 1 is the last,
+  // for the lines within it.
+  if (more && weak_from(states_[static_cast<std::size_t>(j) + 1]->lowest)) {
+    last_ = j + 1;
+  }
+  units_taken_ += h.units;
+  // No unit needs the vectors of J now: those of J - 1 and J are done.
+  h.lower.reset();
+  h.levels = LevelsOfJ{};
+  std::vector<WideLine>().swap(h.wide[0]);
+  std::vector<WideLine>().swap(h.wide[1]);
+}
+
+void LineMaker::work(int t) {
+  // The calling thread, thread 0, looks for an interrupt and tells the
+  // others, which stop at their next block.
+  const Interrupt check = [&, t] {
+    if (t == 0) {
+      try {
+        check_interrupt(options_.interrupt);
+      } catch (...) {
+        stop_with(std::current_exception());
+      }
+    }
+    if (stopping_) {
+      throw Stopped{};
+    }
+  };
+  Harvest out;
+  std::vector<double> s[3];
+  try {
+    for (Unit u; (check(), claim(u));) {
+      run_unit(u, check, out, s);
+      if (!stopping_) {
+        finish_unit(u, out);
+      }
+    }
+  } catch (const Stopped&) {
+  } catch (...) {
+    stop_with(std::current_exception());
+  }
+}
+
+// The lines of each J, a block of upper levels at a time, on the threads
+// of the pool, then taken in J order: the list is the one one thread
+// makes, to the bit.
+void LineMaker::asymmetric() {
+  PoolLease lease(options_.pool, thread_count(options_.threads));
+  threads_ = lease.threads();
+  states_.resize(static_cast<std::size_t>(last_) + 2);
+  for (std::unique_ptr<JState>& s : states_) {
+    s = std::make_unique<JState>();
+  }
+  tops_.assign(states_.size(), {-INFINITY, -INFINITY});
+  lease.run([this](int t) { work(t); });
+  if (error_) {
+    std::rethrow_exception(error_);
+  }
+}
+
+// The list sorted by frequency, and how it ended.
+std::unique_ptr<SortedList> LineMaker::finish() {
+  if (!joined_) {
+    // The spin statistics leave no level at one end of every transition.
+    throw Error(
+        "no line: every transition the dipole allows joins a level that the nuclear "
+        "spin statistics forbid");
+  }
+  const double cut = strongest_ - list_dynamic_range;
+  end_.q = q_;
+  count_wide(wide_, cut, end_);
+  // A list with no line at all in its range did not end among strong lines.
+  end_.capped = automatic_ && last_ == spectrum_jmax_limit && strongest_ > -INFINITY &&
+                envelope_ >= strongest_ - auto_range;
+  // Lines beyond the J the fields hold are not in the list, which ends at
+  // that J.
+  const std::int32_t last = end_.wide_j > 0 ? std::min(last_, catalog_j_max) : last_;
+  end_.jmax = last;
+  // The lines with a level of the last J: its Q and R lines, and the R
+  // lines of the J before.
+  double edge = tops_[static_cast<std::size_t>(last)][0];
+  edge = std::max(edge, tops_[static_cast<std::size_t>(last)][1]);
+  if (last > 0) {
+    edge = std::max(edge, tops_[static_cast<std::size_t>(last) - 1][1]);
+  }
+  if (edge >= cut) {
+    end_.edge = edge - strongest_;
+  }
+  list_->cut = cut;
+  list_->strongest = strongest_;
+  return std::move(list_);
+}
+
+}  // namespace
+
+std::unique_ptr<SortedList> sorted_list(const double* abc, const SpectrumOptions& options,
+                                        SpectrumEnd& end) {
+  LineMaker maker(abc, options, end);
+  if (std::isinf(abc[0])) {
+    maker.linear();
+  } else {
+    maker.asymmetric();
+  }
+  return maker.finish();
+}
+
+}  // namespace rotor::detail

@@ -1,0 +1,304 @@
+#include "rotor/spectroscopy/line_runs.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <utility>
+
+#include "rotor/threads/jobs.h"
+
+namespace rotor::detail {
+namespace {
+
+// A run keeps every this many-th record in memory, so that a place in a run
+// that went to the file is found with one read of this many records.
+constexpr std::size_t sample_every = 256;
+// A run that went to the file is read back this many records at a time
+// when every line is wanted.
+constexpr std::size_t scan_records = 1 << 16;
+
+constexpr int level_bits = 9;
+constexpr std::uint64_t level_mask = (std::uint64_t{1} << level_bits) - 1;
+
+std::uint64_t pack_one(const RotorLevel& l) {
+  return (static_cast<std::uint64_t>(l.j) << (2 * level_bits)) |
+         (static_cast<std::uint64_t>(l.ka) << level_bits) | static_cast<std::uint64_t>(l.kc);
+}
+
+RotorLevel unpack_one(std::uint64_t x) {
+  return {static_cast<std::int32_t>((x >> (2 * level_bits)) & level_mask),
+          static_cast<std::int32_t>((x >> level_bits) & level_mask),
+          static_cast<std::int32_t>(x & level_mask)};
+}
+
+// A stretch of a run being merged: the next line and the end.
+struct Cursor {
+  const LineRecord* at;
+  const LineRecord* end;
+};
+
+// The lines of the stretches at or above `cut`, merged into `out`.
+void merge_stretches(std::vector<Cursor>& cursors, double cut, std::vector<LineRecord>& out) {
+  out.clear();
+  // A heap of the stretches by their next line, the first on top.
+  const auto later = [](const Cursor& x, const Cursor& y) { return line_before(*y.at, *x.at); };
+  std::make_heap(cursors.begin(), cursors.end(), later);
+  while (!cursors.empty()) {
+    std::pop_heap(cursors.begin(), cursors.end(), later);
+    Cursor& c = cursors.back();
+    if (c.at->lgint >= cut) {
+      out.push_back(*c.at);
+    }
+    if (++c.at == c.end) {
+      cursors.pop_back();
+    } else {
+      std::push_heap(cursors.begin(), cursors.end(), later);
+    }
+  }
+}
+
+}  // namespace
+
+std::uint64_t pack_levels(const RotorLevel& upper, const RotorLevel& lower) {
+  return (pack_one(upper) << (3 * level_bits)) | pack_one(lower);
+}
+
+void unpack_levels(std::uint64_t levels, RotorLevel& upper, RotorLevel& lower) {
+  upper = unpack_one(levels >> (3 * level_bits));
+  lower = unpack_one(levels);
+}
+
+struct LineRuns::Run {
+  std::vector<LineRecord> records;  // none once the run is in the file
+  std::vector<LineRecord> samples;  // records[k * sample_every]
+  std::uint64_t offset = 0;         // where the file holds it
+  std::size_t size = 0;
+  bool spilled = false;
+
+  void sample(const LineRecord* lines) {
+    samples.clear();
+    for (std::size_t k = 0; k < size; k += sample_every) {
+      samples.push_back(lines[k]);
+    }
+  }
+};
+
+LineRuns::LineRuns(std::size_t budget) : budget_(budget) {}
+LineRuns::~LineRuns() = default;
+
+std::size_t LineRuns::spilled_runs() const {
+  return static_cast<std::size_t>(
+      std::count_if(runs_.begin(), runs_.end(), [](const Run& r) { return r.spilled; }));
+}
+
+void LineRuns::prune(double cut) {
+  held_ = 0;
+  for (Run& run : runs_) {
+    if (run.spilled) {
+      continue;
+    }
+    records_ -= run.size;
+    std::erase_if(run.records, [cut](const LineRecord& l) { return l.lgint < cut; });
+    run.records.shrink_to_fit();
+    run.size = run.records.size();
+    records_ += run.size;
+    held_ += run.size * sizeof(LineRecord);
+    run.sample(run.records.data());
+  }
+  at_prune_ = held_;
+}
+
+void LineRuns::spill(Run& run) {
+  if (!file_) {
+    file_ = std::make_unique<TempFile>();
+  }
+  run.offset = file_->append(run.records.data(), run.size * sizeof(LineRecord));
+  run.spilled = true;
+  std::vector<LineRecord>().swap(run.records);
+}
+
+void LineRuns::add(std::vector<LineRecord>&& lines, double cut) {
+  Run run;
+  run.records = std::move(lines);
+  const std::size_t bytes = [&] { return run.records.size() * sizeof(LineRecord); }();
+  // Lines below the cut of the list so far never come back, since it only
+  // rises: the runs in memory drop them whenever they have doubled, and
+  // before any run goes to the file.
+  if (held_ + bytes > budget_ || held_ + bytes >= 2 * at_prune_ + (std::size_t{1} << 20)) {
+    std::erase_if(run.records, [cut](const LineRecord& l) { return l.lgint < cut; });
+    prune(cut);
+  }
+  run.size = run.records.size();
+  if (run.size == 0) {
+    return;
+  }
+  run.sample(run.records.data());
+  records_ += run.size;
+  if (held_ + run.size * sizeof(LineRecord) > budget_) {
+    spill(run);
+  } else {
+    held_ += run.size * sizeof(LineRecord);
+  }
+  runs_.push_back(std::move(run));
+}
+
+std::vector<LineRecord> LineRuns::read(const Run& run, std::size_t from, std::size_t to) const {
+  std::vector<LineRecord> out(to - from);
+  file_->read(run.offset + from * sizeof(LineRecord), out.data(), out.size() * sizeof(LineRecord));
+  return out;
+}
+
+std::size_t LineRuns::lower_bound(const Run& run, const LineRecord& key) const {
+  if (!run.spilled) {
+    return static_cast<std::size_t>(
+        std::lower_bound(run.records.begin(), run.records.end(), key, line_before) -
+        run.records.begin());
+  }
+  // samples[s] is the first not before the key: the place is after the
+  // sample before it and at most at samples[s].
+  const auto s = static_cast<std::size_t>(
+      std::lower_bound(run.samples.begin(), run.samples.end(), key, line_before) -
+      run.samples.begin());
+  if (s == 0) {
+    return 0;
+  }
+  const std::size_t from = (s - 1) * sample_every + 1;
+  const std::size_t to = std::min(run.size, s * sample_every);
+  const std::vector<LineRecord> block = read(run, from, to);
+  return from + static_cast<std::size_t>(
+                    std::lower_bound(block.begin(), block.end(), key, line_before) - block.begin());
+}
+
+void LineRuns::scan(int threads, WorkerPool* pool,
+                    const std::function<void(int, const LineRecord*, std::size_t)>& each) const {
+  PoolLease lease(pool, threads);
+  Failures failures(lease.threads());
+  std::atomic<std::size_t> next{0};
+  on_all_threads(lease, failures, [&](int t) {
+    for (std::size_t r; (r = next.fetch_add(1)) < runs_.size();) {
+      const Run& run = runs_[r];
+      if (!run.spilled) {
+        each(t, run.records.data(), run.size);
+        continue;
+      }
+      for (std::size_t from = 0; from < run.size; from += scan_records) {
+        const std::vector<LineRecord> block =
+            read(run, from, std::min(run.size, from + scan_records));
+        each(t, block.data(), block.size());
+      }
+    }
+  });
+}
+
+namespace {
+
+// The parts a merge hands out, and the first failure among them.
+struct PartQueue {
+  std::mutex mutex;
+  std::condition_variable turn;
+  std::size_t parts = 0;
+  std::size_t window = 0;
+  std::size_t next = 0;  // the next part to take
+  std::size_t done = 0;  // parts before this have been given to `done`
+  std::vector<char> finished;
+  bool stop = false;
+  std::size_t failed_part = 0;
+  std::exception_ptr error;
+
+  void fail(std::size_t part, std::exception_ptr e) {
+    if (!error || part < failed_part) {
+      error = std::move(e);
+      failed_part = part;
+    }
+    stop = true;
+    turn.notify_all();
+  }
+};
+
+}  // namespace
+
+void LineRuns::merge(double cut, int threads, WorkerPool* pool, const PartWork& work,
+                     const PartDone& done) const {
+  // The parts are bounded by every few samples of all the runs, so each
+  // holds about part_lines lines, wherever the runs crowd.
+  std::vector<LineRecord> samples;
+  for (const Run& run : runs_) {
+    samples.insert(samples.end(), run.samples.begin(), run.samples.end());
+  }
+  std::sort(samples.begin(), samples.end(), line_before);
+  std::vector<LineRecord> bounds;
+  for (std::size_t k = part_lines / sample_every; k < samples.size();
+       k += part_lines / sample_every) {
+    bounds.push_back(samples[k]);
+  }
+  PoolLease lease(pool, threads);
+  PartQueue q;
+  q.parts = runs_.empty() ? 0 : bounds.size() + 1;
+  q.window = 2 * static_cast<std::size_t>(lease.threads());
+  q.finished.assign(q.parts, 0);
+  const auto part_of = [&](std::size_t k, std::vector<std::vector<LineRecord>>& read_back,
+                           std::vector<LineRecord>& out) {
+    std::vector<Cursor> cursors;
+    read_back.resize(runs_.size());
+    for (std::size_t r = 0; r < runs_.size(); ++r) {
+      const Run& run = runs_[r];
+      const std::size_t from = k == 0 ? 0 : lower_bound(run, bounds[k - 1]);
+      const std::size_t to = k + 1 == q.parts ? run.size : lower_bound(run, bounds[k]);
+      if (from >= to) {
+        continue;
+      }
+      if (run.spilled) {
+        read_back[r] = read(run, from, to);
+        cursors.push_back({read_back[r].data(), read_back[r].data() + (to - from)});
+      } else {
+        cursors.push_back({run.records.data() + from, run.records.data() + to});
+      }
+    }
+    merge_stretches(cursors, cut, out);
+  };
+  lease.run([&](int) {
+    std::vector<std::vector<LineRecord>> read_back;
+    std::vector<LineRecord> out;
+    for (;;) {
+      std::size_t k = 0;
+      {
+        std::unique_lock<std::mutex> lock(q.mutex);
+        q.turn.wait(lock,
+                    [&] { return q.stop || q.next >= q.parts || q.next < q.done + q.window; });
+        if (q.stop || q.next >= q.parts) {
+          return;
+        }
+        k = q.next++;
+      }
+      try {
+        part_of(k, read_back, out);
+        work(k, out.data(), out.size());
+      } catch (...) {
+        const std::lock_guard<std::mutex> lock(q.mutex);
+        q.fail(k, std::current_exception());
+        return;
+      }
+      const std::lock_guard<std::mutex> lock(q.mutex);
+      q.finished[k] = 1;
+      // Whoever finishes the first part not yet done hands it, and the
+      // finished ones after it, to `done`.
+      while (!q.stop && q.done < q.parts && q.finished[q.done] != 0) {
+        try {
+          done(q.done);
+        } catch (...) {
+          q.fail(q.done, std::current_exception());
+          return;
+        }
+        ++q.done;
+      }
+      q.turn.notify_all();
+    }
+  });
+  if (q.error) {
+    std::rethrow_exception(q.error);
+  }
+}
+
+}  // namespace rotor::detail
