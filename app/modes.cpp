@@ -64,8 +64,9 @@ SpectrumResult spectrum_of_frame(const Frame& f, const Options& options, const H
         auto_distortion(hessian.paired(f, storage), options.reduction.value_or(rotor::Reduction::a),
                         options.distortion_typed, input_name(options));
   }
-  SpectrumResult spectrum = print_spectrum(f, settings, options.geometry, options.range_given,
-                                           !options.spcat.empty(), out);
+  SpectrumResult spectrum =
+      print_spectrum(f, settings, options.geometry, options.range_given, !options.spcat.empty(),
+                     !options.spcat.empty() || !options.plot.empty(), out);
   if (!options.spcat.empty()) {
     const char* input = input_name(options);
     write_spcat_files(options.spcat, rotor::spcat_texts(spectrum.spectrum, spectrum.lines, input));

@@ -29,12 +29,13 @@ void check_distortion_kind(const rotor::Distortion& d, bool linear) {
                             "Watson's A or S reduction (DJ DJK DK ...)"};
 }
 
-// The lines as catalog lines on `out`, kept for the picture and SPCAT's
-// files; what the library says of the list, on stderr before them.
+// The lines as catalog lines on `out`, their text made on the list's
+// threads, and kept for the picture and SPCAT's files when `keep`; what
+// the library says of the list, on stderr before them.
 class CatalogPrinter : public rotor::LineSink {
  public:
-  CatalogPrinter(bool spcat, std::FILE* out, std::vector<rotor::SpectralLine>& kept)
-      : spcat_(spcat), out_(out), kept_(kept) {}
+  CatalogPrinter(bool spcat, bool keep, std::FILE* out, std::vector<rotor::SpectralLine>& kept)
+      : spcat_(spcat), keep_(keep), out_(out), kept_(kept) {}
 
   void molecule(const rotor::MoleculeSpectrum& m) override {
     check_distortion_kind(m.used.distortion, m.linear);
@@ -56,12 +57,32 @@ class CatalogPrinter : public rotor::LineSink {
   }
 
   void line(const rotor::SpectralLine& line) override {
-    std::fputs(rotor::catalog_line(line, tag_, linear_, divisor_).c_str(), out_);
-    kept_.push_back(line);
+    std::string text;
+    this->text(&line, 1, text);
+    lines(&line, 1, text);
+  }
+
+  bool concurrent() const override { return true; }
+
+  void text(const rotor::SpectralLine* lines, std::size_t count, std::string& out) const override {
+    out.reserve(count * catalog_line_bytes);
+    for (std::size_t k = 0; k < count; ++k) {
+      rotor::append_catalog_line(out, lines[k], tag_, linear_, divisor_);
+    }
+  }
+
+  void lines(const rotor::SpectralLine* lines, std::size_t count,
+             const std::string& text) override {
+    std::fwrite(text.data(), 1, text.size(), out_);
+    if (keep_) {
+      kept_.insert(kept_.end(), lines, lines + count);
+    }
   }
 
  private:
+  static constexpr std::size_t catalog_line_bytes = 81;  // 80 columns and the newline
   bool spcat_;
+  bool keep_;
   std::FILE* out_;
   std::vector<rotor::SpectralLine>& kept_;
   std::int32_t tag_ = 0;
@@ -73,9 +94,9 @@ class CatalogPrinter : public rotor::LineSink {
 
 SpectrumResult print_spectrum(const Frame& f, const rotor::SpectrumOptions& options,
                               const rotor::GeometrySettings& geometry, bool range_given, bool spcat,
-                              std::FILE* out) {
+                              bool keep, std::FILE* out) {
   SpectrumResult result;
-  CatalogPrinter printer(spcat, out, result.lines);
+  CatalogPrinter printer(spcat, keep, out, result.lines);
   rotor::ListSettings list;
   list.range_given = range_given;
   result.spectrum = rotor::molecule_spectrum(f, geometry, options, list, printer);

@@ -12,7 +12,7 @@
 namespace app {
 
 // What the list was made of, and its lines, for its picture and SPCAT's
-// files.
+// files when they are kept.
 struct SpectrumResult {
   rotor::MoleculeSpectrum spectrum;
   std::vector<rotor::SpectralLine> lines;
@@ -20,12 +20,14 @@ struct SpectrumResult {
 
 // Writes the catalog lines of the frame to `out`, once the list is
 // complete and, on stderr, what its reader must know of it is said; with
-// `spcat`, SPCAT's check of the weights comes before the first line. Throws
+// `spcat`, SPCAT's check of the weights comes before the first line. The
+// lines are kept in the result with `keep` only: a long list is never
+// held whole for nothing. Throws
 // rotor::Error as rotor::molecule_spectrum does, and UsageError for
 // distortion constants of the other kind of molecule.
 SpectrumResult print_spectrum(const Frame& f, const rotor::SpectrumOptions& options,
                               const rotor::GeometrySettings& geometry, bool range_given, bool spcat,
-                              std::FILE* out);
+                              bool keep, std::FILE* out);
 
 // The temperatures of the JPL and CDMS catalogs, K, hottest first: those
 // at which --partition gives Q.

@@ -59,4 +59,8 @@ std::string catalog_gup(std::int64_t gup);
 std::string catalog_line(const SpectralLine& line, std::int32_t tag, bool linear,
                          std::int64_t divisor = 1, std::int32_t rank = 0);
 
+// The same line appended to `out`, for the text of many lines at once.
+void append_catalog_line(std::string& out, const SpectralLine& line, std::int32_t tag, bool linear,
+                         std::int64_t divisor = 1, std::int32_t rank = 0);
+
 }  // namespace rotor

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -127,6 +128,16 @@ class LineSink {
   virtual void molecule(const MoleculeSpectrum&) {}
   virtual void list(const MoleculeSpectrum&) {}
   virtual void line(const SpectralLine& line) = 0;
+  // A sink that says it is concurrent has the list in stretches in place
+  // of line by line, so that a long list is written from every thread:
+  // text() is called at once from several threads, each for a stretch of
+  // the list, and then lines() for each stretch in order, with the text
+  // text() made for it.
+  virtual bool concurrent() const { return false; }
+  virtual void text(const SpectralLine* /*lines*/, std::size_t /*count*/,
+                    std::string& /*out*/) const {}
+  virtual void lines(const SpectralLine* /*lines*/, std::size_t /*count*/,
+                     const std::string& /*text*/) {}
 };
 
 // The line list of a molecule of natoms atoms: its constants (on

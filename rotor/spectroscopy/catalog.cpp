@@ -94,7 +94,7 @@ std::string catalog_gup(std::int64_t gup) {
   return {text, format_gup(gup, text)};
 }
 
-std::string catalog_line(const SpectralLine& line, std::int32_t tag, bool linear,
+void append_catalog_line(std::string& out, const SpectralLine& line, std::int32_t tag, bool linear,
                          std::int64_t divisor, std::int32_t rank) {
   const std::int64_t gup = line.gup / divisor;
   if (divisor < 1 || gup * divisor != line.gup || gup < 0 || gup > catalog_gup_max) {
@@ -118,10 +118,16 @@ std::string catalog_line(const SpectralLine& line, std::int32_t tag, bool linear
   // a conformer's rank.
   const int numbers = (linear ? 1 : 3) + (rank > 0 ? 1 : 0);
   n += detail::format_int((linear ? 100 : 300) + numbers, 4, head + n);
-  std::string out(head, n);
+  out.append(head, n);
   append_level(out, line.upper, linear, rank);
   append_level(out, line.lower, linear, rank);
   out += " \n";  // column 80
+}
+
+std::string catalog_line(const SpectralLine& line, std::int32_t tag, bool linear,
+                         std::int64_t divisor, std::int32_t rank) {
+  std::string out;
+  append_catalog_line(out, line, tag, linear, divisor, rank);
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "rotor/molecule.h"
 #include "rotor/molecule_spectrum.h"
 #include "rotor/rotor_type.h"
+#include "rotor/spectroscopy/line_output.h"
 #include "rotor/spectrum.h"
 #include "rotor/units.h"
 
@@ -96,24 +98,22 @@ std::string empty_reason(std::int32_t natoms, const MoleculeSpectrum& r,
 
 // GUP in the catalog's field: the weights divided by their common divisor
 // where a GUP would not fit, and the lines that still do not, left out.
-void fit_gup(std::vector<SpectralLine>& lines, MoleculeSpectrum& r) {
-  std::int64_t largest = 0;
-  for (const SpectralLine& line : lines) {
-    largest = std::max(largest, line.gup);
+// Returns the largest GUP a line handed out may have.
+std::int64_t fit_gup(const detail::SortedList& list, const SpectrumOptions& used,
+                     MoleculeSpectrum& r) {
+  detail::LineCounts counts = detail::count_lines(list, detail::any_gup, used.threads, used.pool);
+  std::int64_t limit = detail::any_gup;
+  if (counts.largest_gup > catalog_gup_max) {
+    r.divisor = r.used.weights.common_divisor();
+    // gup / divisor <= catalog_gup_max, in whole numbers.
+    limit = (catalog_gup_max + 1) * r.divisor - 1;
+    counts = detail::count_lines(list, limit, used.threads, used.pool);
+    r.gup_left_out = counts.over;
+    r.gup_left_out_from = counts.over_from;
   }
-  if (largest <= catalog_gup_max) {
-    return;
-  }
-  r.divisor = r.used.weights.common_divisor();
-  r.gup_left_out_from = spectrum_jmax_limit;
-  std::erase_if(lines, [&](const SpectralLine& line) {
-    if (line.gup / r.divisor <= catalog_gup_max) {
-      return false;
-    }
-    ++r.gup_left_out;
-    r.gup_left_out_from = std::min(r.gup_left_out_from, line.upper.j);
-    return true;
-  });
+  r.lines = counts.lines;
+  r.strongest = counts.strongest;
+  return limit;
 }
 
 // "b", "a and b", "a, b and c": the axes of the dipole's components.
@@ -164,16 +164,16 @@ void say(MoleculeSpectrum& r) {
 
 // The list of the molecule's geometry: its constants, the settings the
 // geometry gives, shown to the sink, then the lines.
-std::vector<SpectralLine> make_list(const Frame& frame, const GeometrySettings& geometry,
-                                    LineSink& sink, MoleculeSpectrum& r) {
+std::unique_ptr<detail::SortedList> make_list(const Frame& frame, const GeometrySettings& geometry,
+                                              LineSink& sink, MoleculeSpectrum& r) {
   if (no_geometry(frame, geometry)) {
     without_geometry(geometry, r.used, r.mhz);
     r.linear = std::isinf(r.mhz[0]);
     std::copy(r.used.dipole, r.used.dipole + 3, r.dipole);
     sink.molecule(r);
-    std::vector<SpectralLine> lines = rigid_rotor_spectrum(r.mhz, r.used, &r.end);
+    std::unique_ptr<detail::SortedList> list = detail::checked_list(r.mhz, r.used, r.end);
     r.q = r.end.q;
-    return lines;
+    return list;
   }
   constants_mhz(frame, r.mhz);
   // The input's own dipole stands in for one the symmetry would choose.
@@ -191,9 +191,9 @@ std::vector<SpectralLine> make_list(const Frame& frame, const GeometrySettings& 
   r.source = settings.dipole;
   r.from_input = settings.dipole != geometry.dipole;
   sink.molecule(r);
-  std::vector<SpectralLine> lines = rigid_rotor_spectrum(r.mhz, r.used, &r.end);
+  std::unique_ptr<detail::SortedList> list = detail::checked_list(r.mhz, r.used, r.end);
   r.q = r.end.q;
-  return lines;
+  return list;
 }
 
 }  // namespace
@@ -205,22 +205,22 @@ MoleculeSpectrum molecule_spectrum(const Frame& frame, const GeometrySettings& g
   const std::int64_t a = mass_number(frame.masses.data(), frame.natoms);
   r.tag = list.catalog || a <= catalog_mass_number_max ? catalog_tag(a) : 0;
   r.used = options;
-  std::vector<SpectralLine> lines = make_list(frame, geometry, sink, r);
+  const std::unique_ptr<detail::SortedList> made = make_list(frame, geometry, sink, r);
+  std::int64_t gup_limit = detail::any_gup;
   if (list.catalog) {
-    fit_gup(lines, r);
-    if (lines.empty()) {
+    gup_limit = fit_gup(*made, r.used, r);
+    if (r.lines == 0) {
       throw Error(empty_reason(frame.natoms, r, options, list.range_given));
     }
-  }
-  r.lines = static_cast<std::int64_t>(lines.size());
-  for (const SpectralLine& line : lines) {
-    r.strongest = std::max(r.strongest, line.lgint);
+  } else {
+    const detail::LineCounts counts =
+        detail::count_lines(*made, detail::any_gup, r.used.threads, r.used.pool);
+    r.lines = counts.lines;
+    r.strongest = counts.strongest;
   }
   say(r);
   sink.list(r);
-  for (const SpectralLine& line : lines) {
-    sink.line(line);
-  }
+  detail::hand_out(*made, gup_limit, sink, r.used.threads, r.used.pool);
   return r;
 }
 

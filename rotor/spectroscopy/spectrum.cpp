@@ -2,9 +2,7 @@
 // and the list itself, read out whole.
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "rotor/print.h"
 #include "rotor/rotor_type.h"
 #include "rotor/spectroscopy/line_list.h"
+#include "rotor/spectroscopy/line_output.h"
 #include "rotor/spectrum.h"
 
 namespace rotor {
@@ -127,11 +126,11 @@ void check_spectrum_options(const SpectrumOptions& options) {
   }
 }
 
-std::vector<SpectralLine> rigid_rotor_spectrum(const double* abc, const SpectrumOptions& options,
-                                               SpectrumEnd* end) {
-  SpectrumEnd ending;
-  end = end != nullptr ? end : &ending;
-  *end = SpectrumEnd{};
+namespace detail {
+
+std::unique_ptr<SortedList> checked_list(const double* abc, const SpectrumOptions& options,
+                                         SpectrumEnd& end) {
+  end = SpectrumEnd{};
   check_spectrum_options(options);
   check_constants(abc);
   const bool linear = std::isinf(abc[0]);
@@ -146,33 +145,20 @@ std::vector<SpectralLine> rigid_rotor_spectrum(const double* abc, const Spectrum
                          "is not linear and takes those of Watson's A or S reduction");
   }
   if (!std::isfinite(abc[1]) || (!linear && classify_rotor(abc) == RotorType::spherical_top)) {
-    return {};  // a single atom, or a spherical top: no dipole, no lines
+    // A single atom, or a spherical top: no dipole, no lines.
+    return std::make_unique<SortedList>(options.memory_budget, options.weights);
   }
-  const std::unique_ptr<detail::SortedList> list = detail::sorted_list(abc, options, *end);
-  std::vector<SpectralLine> lines;
-  lines.reserve(list->runs().records());
-  // Each part's lines are made on its thread and joined to the list in
-  // part order.
-  std::mutex mutex;
-  std::map<std::size_t, std::vector<SpectralLine>> made;
-  list->runs().merge(
-      list->cut, options.threads, options.pool,
-      [&](std::size_t part, const detail::LineRecord* records, std::size_t count) {
-        std::vector<SpectralLine> out;
-        out.reserve(count);
-        for (std::size_t k = 0; k < count; ++k) {
-          out.push_back(list->line(records[k]));
-        }
-        const std::lock_guard<std::mutex> lock(mutex);
-        made[part] = std::move(out);
-      },
-      [&](std::size_t part) {
-        const std::lock_guard<std::mutex> lock(mutex);
-        const auto it = made.find(part);
-        lines.insert(lines.end(), it->second.begin(), it->second.end());
-        made.erase(it);
-      });
-  return lines;
+  return sorted_list(abc, options, end);
+}
+
+}  // namespace detail
+
+std::vector<SpectralLine> rigid_rotor_spectrum(const double* abc, const SpectrumOptions& options,
+                                               SpectrumEnd* end) {
+  SpectrumEnd ending;
+  const std::unique_ptr<detail::SortedList> list =
+      detail::checked_list(abc, options, end != nullptr ? *end : ending);
+  return detail::all_lines(*list, options.threads, options.pool);
 }
 
 }  // namespace rotor
