@@ -1,6 +1,12 @@
 // The rotational partition function, summed over every level.
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <mutex>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -83,51 +89,109 @@ double lowest_level(const double* abc, const LevelWeights& weights) {
 
 namespace {
 
-// The sum over the levels, J by J, for kT in MHz.
-double summed(const double* abc, double kt, int threads, WorkerPool* pool,
-              const Interrupt& interrupt, const LevelWeights& weights, double e0) {
-  const bool linear = std::isinf(abc[0]);
-  // Shells shrink only past the J whose levels reach about 28 kT; no level
-  // of J lies above the diagonal (B + C)/2 J(J+1) of K = 0. Beyond this J the
-  // sum costs minutes: the molecule is too large, or the temperature too
-  // high, for a list from its levels.
-  constexpr double most_j = 2000;
-  const double needed = std::sqrt(28 * kt / ((abc[1] + abc[2]) / 2));
-  if (!(needed <= most_j)) {
-    throw Error("the partition function would need levels up to J = " +
-                std::to_string(static_cast<long long>(std::min(needed, 1e15))) +
-                ", beyond 2000: the molecule is too large or the temperature too high");
+// The shells found on the threads, added in J order as they come.
+struct ShellSum {
+  explicit ShellSum(std::size_t most) : shells(most), found(most, 0) {}
+
+  // Shell j found: it and the found shells after it are added, up to the
+  // one that ends the sum.
+  void add(std::int32_t j, const Shell& shell, double kt) {
+    const std::lock_guard<std::mutex> lock(mutex);
+    shells[static_cast<std::size_t>(j)] = shell;
+    found[static_cast<std::size_t>(j)] = 1;
+    for (; added < end.load() && found[static_cast<std::size_t>(added)] != 0; ++added) {
+      const Shell& s = shells[static_cast<std::size_t>(added)];
+      q += s.sum;
+      if (s.lowest > kt && s.bound <= q * relative_tolerance) {
+        end = added + 1;
+      }
+    }
+  }
+
+  std::mutex mutex;
+  std::vector<Shell> shells;
+  std::vector<char> found;
+  std::int32_t added = 0;  // shells added to q
+  double q = 0.0;
+  std::atomic<std::int32_t> next{0};  // the next J to take
+  std::atomic<std::int32_t> end{std::numeric_limits<std::int32_t>::max()};
+};
+
+// Past the J where the sums must end the shells have long shrunk below
+// their tolerance.
+constexpr std::int32_t most_shells = 8000;
+
+// The sums over the levels, J by J, for kT in MHz, of each of `rotors`
+// (constants in MHz), all at once on the threads.
+std::vector<double> summed(const std::vector<std::array<double, 3>>& rotors, double kt, int threads,
+                           WorkerPool* pool, const Interrupt& interrupt,
+                           const LevelWeights& weights, double e0) {
+  std::vector<std::unique_ptr<ShellSum>> sums;
+  for (const std::array<double, 3>& abc : rotors) {
+    // Shells shrink only past the J whose levels reach about 28 kT; no
+    // level of J lies above the diagonal (B + C)/2 J(J+1) of K = 0. Beyond
+    // this J the sum costs minutes: the molecule is too large, or the
+    // temperature too high, for a list from its levels.
+    constexpr double most_j = 2000;
+    const double needed = std::sqrt(28 * kt / ((abc[1] + abc[2]) / 2));
+    if (!(needed <= most_j)) {
+      throw Error("the partition function would need levels up to J = " +
+                  std::to_string(static_cast<long long>(std::min(needed, 1e15))) +
+                  ", beyond 2000: the molecule is too large or the temperature too high");
+    }
+    sums.push_back(std::make_unique<ShellSum>(static_cast<std::size_t>(most_shells)));
   }
   // J by J until a whole shell adds less than 1e-12 of the sum, and every
   // later one less still: past the J whose lowest level lies above kT,
   // shells only shrink. A catalog's intensities, to four decimals of their
   // logarithm, would not change for a thousand times that. With threads,
-  // the shells of a batch of J are found at once and then added in J order,
-  // so the sum has the same bits for any thread count.
+  // each takes the next J left of one of the sums, and the shells of each
+  // are added in J order as they come, so a sum has the same bits for any
+  // thread count and the threads work past the last J needed by one shell
+  // each at most.
+  const bool linear = std::isinf(rotors.front()[0]);
   detail::PoolLease lease(pool, thread_count(threads));
-  const int workers = lease.threads();
-  const std::int32_t batch = workers == 1 ? 1 : 8 * workers;
-  std::vector<Shell> shells(static_cast<std::size_t>(batch));
-  detail::Failures failures(workers);
-  double q = 0.0;
-  for (std::int32_t first = 0;; first += batch) {
-    check_interrupt(interrupt);
-    if (workers == 1) {
-      shells[0] = shell_of(abc, first, kt, linear, weights, e0);
-    } else {
-      detail::on_all_threads(lease, failures, [&](int t) {
-        for (std::int32_t k = t; k < batch; k += workers) {
-          shells[static_cast<std::size_t>(k)] = shell_of(abc, first + k, kt, linear, weights, e0);
+  std::mutex failing;
+  std::exception_ptr error;
+  lease.run([&](int t) {
+    try {
+      for (bool took = true; took;) {
+        took = false;
+        for (std::size_t i = 0; i < sums.size() && !took; ++i) {
+          const std::size_t k = (static_cast<std::size_t>(t) + i) % sums.size();
+          ShellSum& sum = *sums[k];
+          const std::int32_t j =
+              sum.next.load() < sum.end.load() ? sum.next.fetch_add(1) : most_shells;
+          if (j >= sum.end.load()) {
+            continue;
+          }
+          took = true;
+          if (t == 0) {
+            check_interrupt(interrupt);
+          }
+          if (j >= most_shells) {
+            throw Error("the partition function does not converge within J = " +
+                        std::to_string(most_shells));
+          }
+          sum.add(j, shell_of(rotors[k].data(), j, kt, linear, weights, e0), kt);
         }
-      });
-    }
-    for (const Shell& shell : shells) {
-      q += shell.sum;
-      if (shell.lowest > kt && shell.bound <= q * relative_tolerance) {
-        return q;
+      }
+    } catch (...) {
+      const std::lock_guard<std::mutex> lock(failing);
+      error = error ? error : std::current_exception();
+      for (std::unique_ptr<ShellSum>& sum : sums) {
+        sum->end = 0;
       }
     }
+  });
+  if (error) {
+    std::rethrow_exception(error);
   }
+  std::vector<double> q;
+  for (const std::unique_ptr<ShellSum>& sum : sums) {
+    q.push_back(sum->q);
+  }
+  return q;
 }
 
 // The high-temperature expansion. With x_g = h B_g / kT, the rigid rotor's
@@ -225,15 +289,18 @@ SeriesFit solve_fit(const double (&g)[3]) {
 // three u of the fit, and the series fitted through them.
 SeriesFit fit_series(const double* abc, double kt, double scale, int threads, WorkerPool* pool,
                      const Interrupt& interrupt) {
+  std::vector<std::array<double, 3>> scaled;
+  for (const double u : fit_u) {
+    const double s = scale * u;
+    scaled.push_back({abc[0] * s, abc[1] * s, abc[2] * s});
+  }
+  const std::vector<double> q = summed(scaled, kt, threads, pool, interrupt, LevelWeights(), 0.0);
   double g[3];
   for (int k = 0; k < 3; ++k) {
-    const double s = scale * fit_u[k];
-    const double scaled[3] = {abc[0] * s, abc[1] * s, abc[2] * s};
-    const double q = summed(scaled, kt, threads, pool, interrupt, LevelWeights(), 0.0);
     double log_n = 0;
     double l1 = 0;
-    classical_and_first(scaled, kt, log_n, l1);
-    g[k] = std::log(q) - log_n - l1;
+    classical_and_first(scaled[static_cast<std::size_t>(k)].data(), kt, log_n, l1);
+    g[k] = std::log(q[static_cast<std::size_t>(k)]) - log_n - l1;
   }
   return solve_fit(g);
 }
@@ -289,7 +356,7 @@ PartitionEstimate partition_estimate(const double* abc, double temperature, int 
     }
   }
   PartitionEstimate out;  // the sum, with no bound to give
-  out.q = summed(abc, kt, threads, pool, interrupt, weights, e0);
+  out.q = summed({{abc[0], abc[1], abc[2]}}, kt, threads, pool, interrupt, weights, e0).front();
   return out;
 }
 
