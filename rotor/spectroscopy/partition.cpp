@@ -9,6 +9,7 @@
 #include <mutex>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "rotor/error.h"
@@ -89,6 +90,10 @@ double lowest_level(const double* abc, const LevelWeights& weights) {
 
 namespace {
 
+// Past the J where the sums must end the shells have long shrunk below
+// their tolerance.
+constexpr std::int32_t most_shells = 8000;
+
 // The shells found on the threads, added in J order as they come.
 struct ShellSum {
   explicit ShellSum(std::size_t most) : shells(most), found(most, 0) {}
@@ -99,27 +104,62 @@ struct ShellSum {
     const std::lock_guard<std::mutex> lock(mutex);
     shells[static_cast<std::size_t>(j)] = shell;
     found[static_cast<std::size_t>(j)] = 1;
-    for (; added < end.load() && found[static_cast<std::size_t>(added)] != 0; ++added) {
-      const Shell& s = shells[static_cast<std::size_t>(added)];
+    for (std::int32_t k = added; k < end.load() && found[static_cast<std::size_t>(k)] != 0;
+         added = ++k) {
+      const Shell& s = shells[static_cast<std::size_t>(k)];
       q += s.sum;
       if (s.lowest > kt && s.bound <= q * relative_tolerance) {
-        end = added + 1;
+        end = k + 1;
+      } else if (k + 1 == most_shells) {
+        throw Error("the partition function does not converge within J = " +
+                    std::to_string(most_shells));
       }
     }
   }
 
+  bool ended() const { return added.load() >= end.load(); }
+
   std::mutex mutex;
   std::vector<Shell> shells;
   std::vector<char> found;
-  std::int32_t added = 0;  // shells added to q
+  std::atomic<std::int32_t> added{0};  // shells added to q
   double q = 0.0;
   std::atomic<std::int32_t> next{0};  // the next J to take
   std::atomic<std::int32_t> end{std::numeric_limits<std::int32_t>::max()};
 };
 
-// Past the J where the sums must end the shells have long shrunk below
-// their tolerance.
-constexpr std::int32_t most_shells = 8000;
+// The next shell of one of the sums for thread t, handed to
+// work(sum, j); false when every sum has ended. A sum hands out shells at
+// most `ahead` past the last it has added, so that a thread held up over
+// one shell keeps the others from running far past the end of its sum:
+// they wait for it.
+template <typename Work>
+bool take_shell(std::vector<std::unique_ptr<ShellSum>>& sums, std::int32_t ahead, int t,
+                Work work) {
+  for (;;) {
+    bool left = false;
+    for (std::size_t i = 0; i < sums.size(); ++i) {
+      const std::size_t k = (static_cast<std::size_t>(t) + i) % sums.size();
+      ShellSum& sum = *sums[k];
+      if (sum.ended()) {
+        continue;
+      }
+      left = true;
+      if (sum.next.load() >= std::min(sum.end.load(), sum.added.load() + ahead)) {
+        continue;
+      }
+      const std::int32_t j = sum.next.fetch_add(1);
+      if (j < sum.end.load() && j < most_shells) {
+        work(k, j);
+        return true;
+      }
+    }
+    if (!left) {
+      return false;
+    }
+    std::this_thread::yield();
+  }
+}
 
 // The sums over the levels, J by J, for kT in MHz, of each of `rotors`
 // (constants in MHz), all at once on the threads.
@@ -153,28 +193,15 @@ std::vector<double> summed(const std::vector<std::array<double, 3>>& rotors, dou
   detail::PoolLease lease(pool, thread_count(threads));
   std::mutex failing;
   std::exception_ptr error;
+  const std::int32_t ahead = 4 * lease.threads();
   lease.run([&](int t) {
     try {
-      for (bool took = true; took;) {
-        took = false;
-        for (std::size_t i = 0; i < sums.size() && !took; ++i) {
-          const std::size_t k = (static_cast<std::size_t>(t) + i) % sums.size();
-          ShellSum& sum = *sums[k];
-          const std::int32_t j =
-              sum.next.load() < sum.end.load() ? sum.next.fetch_add(1) : most_shells;
-          if (j >= sum.end.load()) {
-            continue;
-          }
-          took = true;
-          if (t == 0) {
-            check_interrupt(interrupt);
-          }
-          if (j >= most_shells) {
-            throw Error("the partition function does not converge within J = " +
-                        std::to_string(most_shells));
-          }
-          sum.add(j, shell_of(rotors[k].data(), j, kt, linear, weights, e0), kt);
+      while (take_shell(sums, ahead, t, [&](std::size_t k, std::int32_t j) {
+        if (t == 0) {
+          check_interrupt(interrupt);
         }
+        sums[k]->add(j, shell_of(rotors[k].data(), j, kt, linear, weights, e0), kt);
+      })) {
       }
     } catch (...) {
       const std::lock_guard<std::mutex> lock(failing);
