@@ -209,6 +209,30 @@ void store_range(std::string_view text, Options& options) {
   options.range_given = true;
 }
 
+// A size in bytes, or in KiB, MiB or GiB with K, M or G after it.
+void store_memory_budget(std::string_view text, Options& options) {
+  constexpr std::string_view what =
+      "memory budget must be a whole number of bytes, or of KiB, MiB or GiB with K, M or G";
+  std::string_view digits = text;
+  int shift = 0;
+  if (!digits.empty()) {
+    const std::string_view units = "KMG";
+    const std::size_t unit =
+        units.find(static_cast<char>(std::toupper(static_cast<unsigned char>(digits.back()))));
+    if (unit != std::string_view::npos) {
+      shift = 10 * static_cast<int>(unit + 1);
+      digits.remove_suffix(1);
+    }
+  }
+  std::uint64_t n = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+  if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() ||
+      n > (std::uint64_t{1} << (62 - shift))) {
+    fail_usage(what, text);
+  }
+  options.spectrum.memory_budget = static_cast<std::size_t>(n << shift);
+}
+
 void store_plot(std::string_view text, Options& options) {
   if (text.empty()) {
     fail_usage("--plot needs a file name", text);
@@ -290,6 +314,7 @@ enum ExclusionId : unsigned {
   conformer_settings,
   conformer_options,
   constants_lists,
+  budget_spectrum,
 };
 
 constexpr Exclusion exclusion_table[] = {
@@ -332,8 +357,11 @@ constexpr Exclusion exclusion_table[] = {
      "--spectrum -a"},
     {(every_mode | in_mode(Mode::distortion_constants) | in_mode(Mode::conformers)) & ~lists,
      "--constants needs --spectrum or --partition"},
+    {(every_mode | in_mode(Mode::distortion_constants) | in_mode(Mode::conformers)) &
+         ~in_mode(Mode::spectrum),
+     "--memory-budget needs --spectrum"},
 };
-static_assert(std::size(exclusion_table) == constants_lists + 1);
+static_assert(std::size(exclusion_table) == budget_spectrum + 1);
 
 constexpr unsigned by(ExclusionId id) {
   return 1u << id;
@@ -500,6 +528,13 @@ constexpr OptionRow row_table[] = {
      .store = store_range,
      .refused_by = list_setting,
      .help = "keep lines with LO <= frequency <= HI, in MHz"},
+    {.name = "memory-budget",
+     .metavar = "SIZE",
+     .store = store_memory_budget,
+     .refused_by = by(budget_spectrum),
+     .help = "memory for the lines of the list (default {default_memory_budget}): past it,\n"
+             "sorted runs of them go to a temporary file in $TMPDIR, which\n"
+             "has no name, to be merged; SIZE in bytes, or with K, M or G"},
     {.name = "plot",
      .metavar = "FILE",
      .store = store_plot,
@@ -608,6 +643,7 @@ std::string help_value(std::string_view name) {
       {"default_same_constants", number(rotor::default_same_constants)},
       {"default_same_energy", number(rotor::default_same_energy)},
       {"jmax_limit", std::to_string(rotor::spectrum_jmax_limit)},
+      {"default_memory_budget", std::to_string(rotor::default_memory_budget >> 30) + "G"},
       {"auto_range", number(rotor::auto_range)},
       {"last_catalog_temperature", number(catalog.back())},
   };

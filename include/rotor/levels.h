@@ -22,7 +22,9 @@ struct LevelsOfJ {
 };
 
 // The label of level i of J: Ka = (i + 1) / 2, Kc = J - i / 2.
-RotorLevel level_label(std::int32_t j, std::int32_t i);
+inline RotorLevel level_label(std::int32_t j, std::int32_t i) {
+  return {j, (i + 1) / 2, j - i / 2};
+}
 
 // The levels of J for constants `abc` (finite, A >= B >= C >= 0).
 LevelsOfJ rotor_levels(const double* abc, std::int32_t j, bool vectors);

@@ -69,14 +69,6 @@ void put_vector(LevelsOfJ& out, std::size_t level, Block block, const double* v,
   }
 }
 
-}  // namespace
-
-RotorLevel level_label(std::int32_t j, std::int32_t i) {
-  return {j, (i + 1) / 2, j - i / 2};
-}
-
-namespace {
-
 // The elements <K'|H|K> of the distorted rotor in |J K>, MHz, for K' - K =
 // 0, 2, 4 or 6 (0 otherwise), with X = J(J+1) and
 // f(K) = sqrt{[X - K(K+1)] [X - (K+1)(K+2)]}; constants in MHz.
