@@ -1,4 +1,6 @@
 // rotconst: prints the rotational constants A B C of an XYZ geometry.
+#include <malloc.h>
+
 #include <csignal>
 #include <cstddef>
 #include <cstdio>
@@ -25,6 +27,15 @@ int main(int argc, char** argv) {
   // reports and cleans up after, rather than dying of SIGXFSZ with a part of
   // the file left.
   std::signal(SIGXFSZ, SIG_IGN);
+#ifdef __GLIBC__
+  // Blocks of a quarter MiB and more come from the kernel and go back to it
+  // when freed. Otherwise malloc raises that bound to the largest block
+  // freed, and the eigenvectors of a high J, freed on one thread, stay with
+  // its arena: a list of millions of lines on every core would then hold
+  // some hundred MiB more than its lines and the work of the J under way.
+  constexpr int own_pages_from = 256 << 10;  // bytes
+  mallopt(M_MMAP_THRESHOLD, own_pages_from);
+#endif
   try {
     const app::Options options = app::parse_options(argc, argv);
     switch (options.action) {

@@ -29,7 +29,7 @@ constexpr double intensity_constant = 4.16231e-5;
 constexpr double lowest_frequency = 1e-4;  // MHz: below it, two levels are one
 // Upper levels a unit of work takes: the products of a block are a few
 // hundred KiB at the highest J, so that every thread can work on one J.
-constexpr int block_levels = 64;
+constexpr int block_levels = 32;
 // Units taken beyond the J being waited for, for each thread: enough for
 // every thread to find work while one J is finished, few enough that the
 // levels of J ahead stay a few.
