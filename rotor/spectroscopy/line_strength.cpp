@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "rotor/line_strength.h"
-#include "rotor/physics/lapack.h"
+#include "rotor/physics/transposed_product.h"
 #include "rotor/spectroscopy/strength_blocks.h"
 
 namespace rotor {
@@ -52,22 +52,18 @@ double clebsch_gordan(std::int32_t j1, std::int32_t m1, int mu, std::int32_t j) 
   return std::sqrt((a + m + 1) * (a + m) / (2 * a * (2 * a + 1)));
 }
 
-// s = a^T b, a of n rows and m columns, b of n rows and m2 columns, all
-// column-major, by blocks of the columns of b, each element the same dot
-// product, so that a long J can be interrupted between them.
-void multiply(const double* a, int n, int m, const double* b, int m2, double* s,
+// s = a^T b, a packed, b of a's rows and m2 columns, all column-major, by
+// blocks of the columns of b, each element the same dot product, so that a
+// long J can be interrupted between them.
+void multiply(const detail::PackedColumns& a, const double* b, int m2, double* s,
               const Interrupt& interrupt) {
-  const char t = 'T';
-  const char none = 'N';
-  const double one = 1.0;
-  const double zero = 0.0;
   constexpr int block = 64;
   for (int first = 0; first < m2; first += block) {
     check_interrupt(interrupt);
     const int columns = std::min(block, m2 - first);
-    const std::size_t at = static_cast<std::size_t>(first) * static_cast<std::size_t>(n);
-    const std::size_t out = static_cast<std::size_t>(first) * static_cast<std::size_t>(m);
-    dgemm_(&t, &none, &m, &columns, &n, &one, a, &n, b + at, &n, &zero, s + out, &m, 1, 1);
+    const std::size_t at = static_cast<std::size_t>(first) * static_cast<std::size_t>(a.rows());
+    const std::size_t out = static_cast<std::size_t>(first) * static_cast<std::size_t>(a.columns());
+    detail::transposed_product(a, b + at, columns, s + out);
   }
 }
 
@@ -134,7 +130,7 @@ bool by_parity(const detail::LowerVectors& a, int n, const double* b, int m2, do
     }
     gather(b, n, rows, columns_b[p], b_part);
     s_part.resize(static_cast<std::size_t>(m) * static_cast<std::size_t>(m_b));
-    multiply(a.part(p).data(), k, m, b_part.data(), m_b, s_part.data(), interrupt);
+    multiply(a.part(p), b_part.data(), m_b, s_part.data(), interrupt);
     for (int jb = 0; jb < m_b; ++jb) {
       double* column = s + static_cast<std::size_t>(columns_b[p][static_cast<std::size_t>(jb)]) *
                                static_cast<std::size_t>(n);
@@ -160,8 +156,11 @@ LowerVectors::LowerVectors(const LevelsOfJ& lower) : lower_(&lower) {
   for (int row = 0; row < n; ++row) {
     rows_[(row - lower.j) % 2 == 0 ? 0 : 1].push_back(row);
   }
+  std::vector<double> part;
   for (int p = 0; p < 2; ++p) {
-    gather(lower.vectors.data(), n, rows_[p], columns_[p], parts_[p]);
+    gather(lower.vectors.data(), n, rows_[p], columns_[p], part);
+    parts_[p] = PackedColumns(part.data(), static_cast<int>(rows_[p].size()),
+                              static_cast<int>(columns_[p].size()));
   }
 }
 
@@ -217,7 +216,8 @@ void strength_block(const LowerVectors& lower, const LevelsOfJ& upper, int first
     std::vector<double>& out = s[g];
     out.resize(size);
     if (!lower.split() || !by_parity(lower, n, coupled.data(), count, out.data(), interrupt)) {
-      multiply(lower.levels().vectors.data(), n, n, coupled.data(), count, out.data(), interrupt);
+      multiply(PackedColumns(lower.levels().vectors.data(), n, n), coupled.data(), count,
+               out.data(), interrupt);
     }
     // S = (2J + 1)(2J2 + 1) |3j amplitude|^2, and the 3j symbol is the
     // Clebsch-Gordan coefficient over sqrt(2J2 + 1).

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "rotor/levels.h"
+#include "rotor/physics/transposed_product.h"
 #include "rotor/worker_pool.h"
 
 namespace rotor::detail {
@@ -25,14 +26,14 @@ class LowerVectors {
   // those rows of those vectors, column by column.
   const std::vector<int>& rows(int parity) const { return rows_[parity]; }
   const std::vector<int>& columns(int parity) const { return columns_[parity]; }
-  const std::vector<double>& part(int parity) const { return parts_[parity]; }
+  const PackedColumns& part(int parity) const { return parts_[parity]; }
 
  private:
   const LevelsOfJ* lower_;
   bool split_ = false;
   std::vector<int> rows_[2];
   std::vector<int> columns_[2];
-  std::vector<double> parts_[2];
+  PackedColumns parts_[2];
 };
 
 // S_g between every level of the lower J and the upper levels first to
