@@ -120,6 +120,7 @@ struct JState {
   std::mutex mutex;  // for what follows, while units add to it
   int units = 0;
   int done = 0;
+  bool more = false;  // with R lines
   std::vector<LineRecord> lines[2];
   std::vector<WideLine> wide[2];
   double envelope[2] = {-INFINITY, -INFINITY};
@@ -385,12 +386,16 @@ bool LineMaker::claim(Unit& u) {
   }
   const std::int32_t j = cursor_.j;
   const int n = 2 * j + 1;
-  const bool more = j < last_;
+  // Whether J has R lines is settled as its first unit is handed out: the
+  // list may end at J while its units are, and J's count of units must
+  // stand.
+  JState& s = *states_[static_cast<std::size_t>(j)];
   if (cursor_.pair == 0 && cursor_.first == 0) {
-    JState& s = *states_[static_cast<std::size_t>(j)];
+    s.more = j < last_;
     s.units = (n + block_levels - 1) / block_levels +
-              (more ? (n + 2 + block_levels - 1) / block_levels : 0);
+              (s.more ? (n + 2 + block_levels - 1) / block_levels : 0);
   }
+  const bool more = s.more;
   u = cursor_;
   u.count = std::min(block_levels, (cursor_.pair == 0 ? n : n + 2) - cursor_.first);
   u.floor = strongest_ - list_dynamic_range;
@@ -588,6 +593,12 @@ void LineMaker::asymmetric() {
   lease.run([this](int t) { work(t); });
   if (error_) {
     std::rethrow_exception(error_);
+  }
+  // Every J of the list is taken once every unit is done; a list short of
+  // one would look complete.
+  if (next_take_ <= last_) {
+    throw Error("the list stopped at J = " + std::to_string(next_take_) + " short of J = " +
+                std::to_string(last_));
   }
 }
 

@@ -123,8 +123,9 @@ TEST(Spectrum, AutoJmaxEndsWhereTheLinesAreWeak) {
   }
 }
 
-// The J of the list are worked on a J a thread: any number of threads, or a
-// lent pool, gives the list of one thread, to the bit.
+// The J of the list are worked on in units on the pool's threads: any
+// number of threads, or a lent pool, gives the list of one thread, to the
+// bit.
 TEST(Spectrum, TheSameLinesOnAnyNumberOfThreads) {
   rotor::SpectrumOptions options;
   options.jmax = 30;
