@@ -45,7 +45,7 @@ cpus=$(nproc)
 work=${ROTCONST_BENCH_DIR:-/tmp/rotconst-bench}
 mkdir -p "$work"
 cmake -S . -B build >/dev/null
-cmake --build build -j "$(nproc)" --target rotconst gen_xyz gen_ensemble bare_parse fgets_reader \
+cmake --build build -j "$(nproc)" --target rotconst gen_xyz gen_ensemble bare_parse fgets_reader catalog_text \
   hello_static constants_loop rotconst_python >/dev/null
 python=$(sed -n 's/^Python_EXECUTABLE:[A-Z]*=//p' build/CMakeCache.txt)
 export PYTHONPATH="$PWD/build/python"
@@ -101,6 +101,21 @@ hyperfine -N --style basic --warmup 1 --runs 5 --export-csv "$work/spectrum.csv"
   -n water-jmax-200 "build/rotconst --spectrum --jmax 200 examples/water.xyz" \
   -n molecule77 "build/rotconst --spectrum --jmax 30 bench/molecule77.xyz" \
   -n distorted "build/rotconst -j1 --spectrum --jmax 60 --distortion DJ=0.1,DJK=0.5,DK=1,d1=-0.02,d2=-0.003,h3=0.0001 bench/molecule30.xyz"
+# The list on every core: the 30-atom molecule with every level of weight 1
+# and 1 D along each axis, on one thread and on all, and the text of its
+# catalog lines against printf of the same fields.
+m30="--spin-weights none --dipole 1,1,1 bench/molecule30.xyz"
+hyperfine -N --style basic --warmup 1 --runs 5 --export-csv "$work/list-threads.csv" \
+  -n jmax-60-j1 "build/rotconst -j1 --spectrum --jmax 60 $m30" \
+  -n jmax-60-all "build/rotconst --spectrum --jmax 60 $m30" \
+  -n jmax-150-j1 "build/rotconst -j1 --spectrum --jmax 150 $m30" \
+  -n jmax-150-all "build/rotconst --spectrum --jmax 150 $m30" \
+  -n jmax-auto-all "build/rotconst --spectrum $m30"
+text_lines=4000000
+hyperfine -N --style basic --warmup 1 --runs 5 --export-csv "$work/catalog-text.csv" \
+  -n text-1 "build/bench/catalog_text $text_lines 1" \
+  -n text-all "build/bench/catalog_text $text_lines $cpus" \
+  -n text-printf "build/bench/catalog_text $text_lines printf"
 search="$work/search-100000.xyz"
 [ -s "$search" ] || build/bench/gen_ensemble 100000 1 20 search >"$search"
 search4="$work/search-400000.xyz"
@@ -180,6 +195,26 @@ echo "  water --jmax 200, default threads: $(median "$work/spectrum.csv" water-j
 echo "  77 atoms, --jmax 30: $(median "$work/spectrum.csv" molecule77)   (target <= 2)"
 echo "  S-reduced distortion / rigid, --jmax 60 -j1: $(ratio "$(median "$work/spectrum.csv" distorted)" "$(median "$work/spectrum.csv" jmax-60)")   (target <= 1.5)"
 rss_of() { /usr/bin/time -f %M build/rotconst "$@" 2>&1 >/dev/null | tail -n 1; }
+# The auto list's lines, peak memory with the default budget and with 64
+# MiB (the list then partly in the temporary file), and whether the two
+# lists are the same.
+list_rss() {
+  local name=$1
+  shift
+  /usr/bin/time -f %M build/rotconst "$@" 2>&1 >"$work/$name.cat" | tail -n 1
+}
+auto_rss=$(list_rss auto --spectrum $m30)
+budget_rss=$(list_rss budget --memory-budget 64M --spectrum $m30)
+auto_lines=$(wc -l <"$work/auto.cat")
+same_list=$(cmp -s "$work/auto.cat" "$work/budget.cat" && echo yes || echo NO)
+per_second() { awk -v n="$text_lines" -v t="$(median "$work/catalog-text.csv" "$1")" 'BEGIN { printf "%.1fM", n / t / 1e6 }'; }
+echo "the line list on every core ($cpus CPUs; 30 atoms at 300 K, --spin-weights none --dipole 1,1,1):"
+echo "  --jmax 60, -j1 / default: $(ratio "$(median "$work/list-threads.csv" jmax-60-j1)" "$(median "$work/list-threads.csv" jmax-60-all)")   (target >= 6)"
+echo "  --jmax 150, -j1 / default: $(ratio "$(median "$work/list-threads.csv" jmax-150-j1)" "$(median "$work/list-threads.csv" jmax-150-all)")   (target >= 10)"
+echo "  --jmax 60 and 150, -j1: $(median "$work/list-threads.csv" jmax-60-j1) s and $(median "$work/list-threads.csv" jmax-150-j1) s"
+echo "  --jmax auto, default threads: $(median "$work/list-threads.csv" jmax-auto-all) s   (target < 3)"
+echo "  --jmax auto, peak RSS: $auto_rss KiB for $auto_lines lines, limit 48 B a line + 64 MiB = $(( (48 * auto_lines) / 1024 + 65536 )) KiB; --memory-budget 64M: $budget_rss KiB, limit 131072 KiB; the same list: $same_list"
+echo "  catalog text, lines a second: 1 thread $(per_second text-1), $cpus threads $(per_second text-all), printf $(per_second text-printf)"
 echo "conformers, a search of 100,000 frames of 20 atoms:"
 echo "  --conformers / -a: $(ratio "$(median "$work/conformers.csv" conformers)" "$(median "$work/conformers.csv" all-frames)")   (target <= 1.5)"
 echo "  peak RSS, 100,000 frames: --conformers $(rss_of --conformers "$search") KiB, -a $(rss_of -a "$search") KiB; 400,000 frames: --conformers $(rss_of --conformers "$search4") KiB, -a $(rss_of -a "$search4") KiB   (a record of 80 B a frame)"
