@@ -35,43 +35,84 @@ constexpr int block_levels = 32;
 // levels of J ahead stay a few.
 constexpr int units_ahead = 4;
 
-// A line in the range and within the cut that a field of its catalog line
-// cannot hold: it is left out, and counted.
-struct WideLine {
-  double lgint;
-  double frequency;  // MHz
-  double elo;        // cm-1
-  CatalogField field;
-};
-
-// Counts the wide lines that the list's final cut would have kept.
-void count_wide(const std::vector<WideLine>& wide, double cut, SpectrumEnd& end) {
-  end.wide_frequency_from = INFINITY;
-  end.wide_elo_from = INFINITY;
-  for (const WideLine& w : wide) {
-    if (w.lgint < cut) {
-      continue;
-    }
-    switch (w.field) {
+// The lines in the range and within the cut that a field of their catalog
+// line cannot hold: they are left out, and counted. What the count needs of
+// each: its LGINT, and its frequency or ELO where the first of them is told.
+// Every line of a J past the field's is one of them: so they are kept small,
+// and the weak dropped as the list's cut rises.
+class WideLines {
+ public:
+  void add(CatalogField field, double lgint, double frequency, double elo) {
+    switch (field) {
       case CatalogField::j:
-        ++end.wide_j;
+        j_.push_back(lgint);
         break;
       case CatalogField::frequency:
-        ++end.wide_frequency;
-        end.wide_frequency_from = std::min(end.wide_frequency_from, w.frequency);
+        frequency_.push_back({lgint, frequency});
         break;
       case CatalogField::elo:
-        ++end.wide_elo;
-        end.wide_elo_from = std::min(end.wide_elo_from, w.elo);
+        elo_.push_back({lgint, elo});
         break;
       case CatalogField::lgint:
-        ++end.wide_lgint;
+        lgint_.push_back(lgint);
         break;
     }
   }
-  end.wide_frequency_from = end.wide_frequency > 0 ? end.wide_frequency_from : 0;
-  end.wide_elo_from = end.wide_elo > 0 ? end.wide_elo_from : 0;
-}
+
+  void append(const WideLines& more) {
+    j_.insert(j_.end(), more.j_.begin(), more.j_.end());
+    frequency_.insert(frequency_.end(), more.frequency_.begin(), more.frequency_.end());
+    elo_.insert(elo_.end(), more.elo_.begin(), more.elo_.end());
+    lgint_.insert(lgint_.end(), more.lgint_.begin(), more.lgint_.end());
+  }
+
+  // Drops those below `cut` whenever they have doubled since the last time.
+  void prune(double cut) {
+    const std::size_t held = j_.size() + frequency_.size() + elo_.size() + lgint_.size();
+    if (held < 2 * at_prune_ + 4096) {
+      return;
+    }
+    std::erase_if(j_, [cut](double l) { return l < cut; });
+    std::erase_if(lgint_, [cut](double l) { return l < cut; });
+    for (auto* v : {&frequency_, &elo_}) {
+      std::erase_if(*v, [cut](const std::pair<double, double>& l) { return l.first < cut; });
+    }
+    at_prune_ = j_.size() + frequency_.size() + elo_.size() + lgint_.size();
+  }
+
+  // Counts those the list's final cut would have kept.
+  void count(double cut, SpectrumEnd& end) const {
+    const auto above = [cut](double l) { return l >= cut; };
+    end.wide_j = std::count_if(j_.begin(), j_.end(), above);
+    end.wide_lgint = std::count_if(lgint_.begin(), lgint_.end(), above);
+    end.wide_frequency_from = least(frequency_, cut, end.wide_frequency);
+    end.wide_elo_from = least(elo_, cut, end.wide_elo);
+  }
+
+  void clear() { *this = WideLines{}; }
+
+ private:
+  // How many are within the cut, and the least value among them (0 for
+  // none).
+  static double least(const std::vector<std::pair<double, double>>& lines, double cut,
+                      std::int64_t& count) {
+    double from = INFINITY;
+    count = 0;
+    for (const auto& [lgint, value] : lines) {
+      if (lgint >= cut) {
+        ++count;
+        from = std::min(from, value);
+      }
+    }
+    return count > 0 ? from : 0;
+  }
+
+  std::vector<double> j_;
+  std::vector<std::pair<double, double>> frequency_;  // LGINT, MHz
+  std::vector<std::pair<double, double>> elo_;        // LGINT, cm-1
+  std::vector<double> lgint_;
+  std::size_t at_prune_ = 0;
+};
 
 // The largest share of its rigid energy by which distortion moves a level
 // of J, from the two sets of levels.
@@ -105,7 +146,7 @@ enum FailureRank { levels_failed, next_levels_failed, q_failed, r_failed, no_fai
 // makes, before they are the J's.
 struct Harvest {
   std::vector<LineRecord> lines;
-  std::vector<WideLine> wide;
+  WideLines wide;
   double envelope = -INFINITY;  // LGINT of its strongest line, in any range
 };
 
@@ -122,7 +163,7 @@ struct JState {
   int done = 0;
   bool more = false;  // with R lines
   std::vector<LineRecord> lines[2];
-  std::vector<WideLine> wide[2];
+  WideLines wide[2];
   double envelope[2] = {-INFINITY, -INFINITY};
   double top[2] = {-INFINITY, -INFINITY};  // LGINT of the strongest line kept
   int failure = no_failure;
@@ -228,7 +269,7 @@ class LineMaker {
   const double past_peak_;       // MHz
   double envelope_ = -INFINITY;  // LGINT of the strongest line of this J, in any range
   double strongest_ = -INFINITY;
-  std::vector<WideLine> wide_;
+  WideLines wide_;
   // LGINT of the strongest line kept of each J's Q and R lines, for the
   // edge of the list.
   std::vector<std::array<double, 2>> tops_;
@@ -292,7 +333,7 @@ void LineMaker::make_line(const RotorLevel& up, double e_up, const RotorLevel& l
   // A line that a field of its catalog line cannot hold is never written,
   // nor counted as the strongest, but counted, so the program can say so.
   if (const std::optional<CatalogField> field = narrow_field(up.j, nu, elo, lgint)) {
-    out.wide.push_back({lgint, nu, elo, *field});
+    out.wide.add(*field, lgint, nu, elo);
     return;
   }
   out.lines.push_back({nu, lgint, elo, pack_levels(up, low)});
@@ -342,7 +383,7 @@ void LineMaker::linear() {
     Harvest h;
     make_line(up, e_up, low, linear_level(j), j + 1.0, 0, -INFINITY, h);
     envelope_ = h.envelope;
-    wide_.insert(wide_.end(), h.wide.begin(), h.wide.end());
+    wide_.append(h.wide);
     for (const LineRecord& line : h.lines) {
       strongest_ = std::max(strongest_, line.lgint);
       tops_[static_cast<std::size_t>(j)][1] = line.lgint;
@@ -484,7 +525,7 @@ void LineMaker::finish_unit(const Unit& u, Harvest& out) {
     const std::lock_guard<std::mutex> lock(s.mutex);
     std::vector<LineRecord>& lines = s.lines[u.pair];
     lines.insert(lines.end(), out.lines.begin(), out.lines.end());
-    s.wide[u.pair].insert(s.wide[u.pair].end(), out.wide.begin(), out.wide.end());
+    s.wide[u.pair].append(out.wide);
     s.envelope[u.pair] = std::max(s.envelope[u.pair], out.envelope);
     if (++s.done < s.units) {
       return;
@@ -532,7 +573,7 @@ void LineMaker::take(std::int32_t j) {
   for (int pair = 0; pair < (more ? 2 : 1); ++pair) {
     strongest_ = std::max(strongest_, h.top[pair]);
     add_run(std::move(h.lines[pair]));
-    wide_.insert(wide_.end(), h.wide[pair].begin(), h.wide[pair].end());
+    wide_.append(h.wide[pair]);
     tops_[static_cast<std::size_t>(j)][static_cast<std::size_t>(pair)] = h.top[pair];
   }
   envelope_ = more ? std::max(h.envelope[0], h.envelope[1]) : h.envelope[0];
@@ -545,8 +586,9 @@ void LineMaker::take(std::int32_t j) {
   // No unit needs the vectors of J now: those of J - 1 and J are done.
   h.lower.reset();
   h.levels = LevelsOfJ{};
-  std::vector<WideLine>().swap(h.wide[0]);
-  std::vector<WideLine>().swap(h.wide[1]);
+  h.wide[0].clear();
+  h.wide[1].clear();
+  wide_.prune(strongest_ - list_dynamic_range);
 }
 
 void LineMaker::work(int t) {
@@ -597,8 +639,8 @@ void LineMaker::asymmetric() {
   // Every J of the list is taken once every unit is done; a list short of
   // one would look complete.
   if (next_take_ <= last_) {
-    throw Error("the list stopped at J = " + std::to_string(next_take_) + " short of J = " +
-                std::to_string(last_));
+    throw Error("the list stopped at J = " + std::to_string(next_take_) +
+                " short of J = " + std::to_string(last_));
   }
 }
 
@@ -612,7 +654,7 @@ std::unique_ptr<SortedList> LineMaker::finish() {
   }
   const double cut = strongest_ - list_dynamic_range;
   end_.q = q_;
-  count_wide(wide_, cut, end_);
+  wide_.count(cut, end_);
   // A list with no line at all in its range did not end among strong lines.
   end_.capped = automatic_ && last_ == spectrum_jmax_limit && strongest_ > -INFINITY &&
                 envelope_ >= strongest_ - auto_range;
