@@ -54,8 +54,12 @@ PackedColumns::PackedColumns(const double* a, int k, int m) : k_(k), m_(m) {
 }
 
 void transposed_product(const PackedColumns& a, const double* b, int m2, double* s) {
+  transposed_product(a, a.columns(), b, m2, s);
+}
+
+void transposed_product(const PackedColumns& a, int columns, const double* b, int m2, double* s) {
   const int k = a.rows();
-  const int m = a.columns();
+  const int m = std::min(columns, a.columns());
   const PackedColumns packed(b, k, m2);
   double out[width][width];
   for (int jp = 0; jp < m2; jp += width) {

@@ -32,6 +32,9 @@ class PackedColumns {
 // sum over l, in order and from 0, of a(l, i) b(l, j), each product rounded
 // and then added, as the reference dgemm computes it: so the two agree to
 // the bit. The work goes four by four elements at once, two to a vector.
+// With `columns`, only the first that many columns of a are taken, and s
+// has that many rows.
 void transposed_product(const PackedColumns& a, const double* b, int m2, double* s);
+void transposed_product(const PackedColumns& a, int columns, const double* b, int m2, double* s);
 
 }  // namespace rotor::detail

@@ -463,7 +463,14 @@ void LineMaker::make_lines(const Unit& u, const Interrupt& check, Harvest& out,
       u.pair == 0 ? current.levels : states_[static_cast<std::size_t>(u.j) + 1]->levels;
   const bool wanted[3] = {options_.dipole[0] != 0.0, options_.dipole[1] != 0.0,
                           options_.dipole[2] != 0.0};
-  strength_block(*current.lower, upper, u.first, u.count, wanted, s, check);
+  // Only the strengths of lines: each pair of levels on its own axis, and
+  // in J the pairs of a level with those below it.
+  NeededPairs needed;
+  needed.one_axis = true;
+  if (u.pair == 0) {
+    needed.below = u.first + u.count - 1;
+  }
+  strength_block(*current.lower, upper, u.first, u.count, wanted, s, check, needed);
   const int n = 2 * u.j + 1;
   for (int c = 0; c < u.count; ++c) {
     const int i2 = u.first + c;

@@ -52,18 +52,19 @@ double clebsch_gordan(std::int32_t j1, std::int32_t m1, int mu, std::int32_t j) 
   return std::sqrt((a + m + 1) * (a + m) / (2 * a * (2 * a + 1)));
 }
 
-// s = a^T b, a packed, b of a's rows and m2 columns, all column-major, by
-// blocks of the columns of b, each element the same dot product, so that a
-// long J can be interrupted between them.
-void multiply(const detail::PackedColumns& a, const double* b, int m2, double* s,
+// s = a^T b over the first m columns of a (packed), b of a's rows and m2
+// columns, s of m rows, all column-major, by blocks of the columns of b,
+// each element the same dot product, so that a long J can be interrupted
+// between them.
+void multiply(const detail::PackedColumns& a, int m, const double* b, int m2, double* s,
               const Interrupt& interrupt) {
   constexpr int block = 64;
   for (int first = 0; first < m2; first += block) {
     check_interrupt(interrupt);
     const int columns = std::min(block, m2 - first);
     const std::size_t at = static_cast<std::size_t>(first) * static_cast<std::size_t>(a.rows());
-    const std::size_t out = static_cast<std::size_t>(first) * static_cast<std::size_t>(a.columns());
-    detail::transposed_product(a, b + at, columns, s + out);
+    const std::size_t out = static_cast<std::size_t>(first) * static_cast<std::size_t>(m);
+    detail::transposed_product(a, m, b + at, columns, s + out);
   }
 }
 
@@ -108,10 +109,14 @@ void gather(const double* matrix, int n, const std::vector<int>& rows_of,
 // into two products of half the rows and about half the columns each, a
 // quarter of the work. Each element is the same dot product, in the same
 // order, less terms that are exactly zero, so it has the same bits. a is
-// the lower J's vectors, split, b is n x m2. False, with nothing written,
-// when some column of b holds both parities.
+// the lower J's vectors, split, b is n x m2, the block of upper levels of
+// J2 from `first`, for axis g. With needed.one_axis, the lower levels of
+// one Kc parity are taken for each upper level, those a line of axis g
+// joins it to: half the work again. False, with nothing written, when
+// some column of b holds both parities.
 bool by_parity(const detail::LowerVectors& a, int n, const double* b, int m2, double* s,
-               const Interrupt& interrupt) {
+               const Interrupt& interrupt, int g, std::int32_t j2, int first,
+               const detail::NeededPairs& needed) {
   std::vector<int> columns_b[2];
   if (!columns_by_parity(b, n, m2, columns_b)) {
     return false;
@@ -121,22 +126,35 @@ bool by_parity(const detail::LowerVectors& a, int n, const double* b, int m2, do
   std::vector<double> s_part;
   for (int p = 0; p < 2; ++p) {
     const std::vector<int>& rows = a.rows(p);
-    const std::vector<int>& columns_a = a.columns(p);
-    const auto k = static_cast<int>(rows.size());
-    const auto m = static_cast<int>(columns_a.size());
-    const auto m_b = static_cast<int>(columns_b[p].size());
-    if (k == 0 || m == 0 || m_b == 0) {
-      continue;
+    // The block's upper levels of this parity, by their Kc parity.
+    std::vector<int> upper[2];
+    for (const int col : columns_b[p]) {
+      upper[level_label(j2, first + col).kc % 2].push_back(col);
     }
-    gather(b, n, rows, columns_b[p], b_part);
-    s_part.resize(static_cast<std::size_t>(m) * static_cast<std::size_t>(m_b));
-    multiply(a.part(p), b_part.data(), m_b, s_part.data(), interrupt);
-    for (int jb = 0; jb < m_b; ++jb) {
-      double* column = s + static_cast<std::size_t>(columns_b[p][static_cast<std::size_t>(jb)]) *
-                               static_cast<std::size_t>(n);
-      for (int ia = 0; ia < m; ++ia) {
-        column[columns_a[static_cast<std::size_t>(ia)]] =
-            s_part[static_cast<std::size_t>(ia) + static_cast<std::size_t>(jb) * m];
+    for (int cu = 0; cu < 2; ++cu) {
+      for (int c = 0; c < 2; ++c) {
+        if (needed.one_axis && (g == 2 ? c != cu : c == cu)) {
+          continue;
+        }
+        const std::vector<int>& levels = a.levels(p, c);
+        const auto k = static_cast<int>(rows.size());
+        const auto m = static_cast<int>(
+            std::lower_bound(levels.begin(), levels.end(), needed.below) - levels.begin());
+        const auto m_b = static_cast<int>(upper[cu].size());
+        if (k == 0 || m == 0 || m_b == 0) {
+          continue;
+        }
+        gather(b, n, rows, upper[cu], b_part);
+        s_part.resize(static_cast<std::size_t>(m) * static_cast<std::size_t>(m_b));
+        multiply(a.part(p, c), m, b_part.data(), m_b, s_part.data(), interrupt);
+        for (int jb = 0; jb < m_b; ++jb) {
+          double* column = s + static_cast<std::size_t>(upper[cu][static_cast<std::size_t>(jb)]) *
+                                   static_cast<std::size_t>(n);
+          for (int ia = 0; ia < m; ++ia) {
+            column[levels[static_cast<std::size_t>(ia)]] =
+                s_part[static_cast<std::size_t>(ia) + static_cast<std::size_t>(jb) * m];
+          }
+        }
       }
     }
   }
@@ -149,7 +167,8 @@ namespace detail {
 
 LowerVectors::LowerVectors(const LevelsOfJ& lower) : lower_(&lower) {
   const int n = 2 * lower.j + 1;
-  split_ = columns_by_parity(lower.vectors.data(), n, n, columns_);
+  std::vector<int> columns[2];
+  split_ = columns_by_parity(lower.vectors.data(), n, n, columns);
   if (!split_) {
     return;
   }
@@ -158,15 +177,20 @@ LowerVectors::LowerVectors(const LevelsOfJ& lower) : lower_(&lower) {
   }
   std::vector<double> part;
   for (int p = 0; p < 2; ++p) {
-    gather(lower.vectors.data(), n, rows_[p], columns_[p], part);
-    parts_[p] = PackedColumns(part.data(), static_cast<int>(rows_[p].size()),
-                              static_cast<int>(columns_[p].size()));
+    for (const int level : columns[p]) {
+      levels_[p][level_label(lower.j, level).kc % 2].push_back(level);
+    }
+    for (int c = 0; c < 2; ++c) {
+      gather(lower.vectors.data(), n, rows_[p], levels_[p][c], part);
+      parts_[p][c] = PackedColumns(part.data(), static_cast<int>(rows_[p].size()),
+                                   static_cast<int>(levels_[p][c].size()));
+    }
   }
 }
 
 void strength_block(const LowerVectors& lower, const LevelsOfJ& upper, int first, int count,
                     const bool (&wanted)[3], std::vector<double> (&s)[3],
-                    const Interrupt& interrupt) {
+                    const Interrupt& interrupt, const NeededPairs& needed) {
   const std::int32_t j = lower.levels().j;
   const std::int32_t j2 = upper.j;
   const int n = 2 * j + 1;
@@ -215,8 +239,9 @@ void strength_block(const LowerVectors& lower, const LevelsOfJ& upper, int first
     }
     std::vector<double>& out = s[g];
     out.resize(size);
-    if (!lower.split() || !by_parity(lower, n, coupled.data(), count, out.data(), interrupt)) {
-      multiply(PackedColumns(lower.levels().vectors.data(), n, n), coupled.data(), count,
+    if (!lower.split() ||
+        !by_parity(lower, n, coupled.data(), count, out.data(), interrupt, g, j2, first, needed)) {
+      multiply(PackedColumns(lower.levels().vectors.data(), n, n), n, coupled.data(), count,
                out.data(), interrupt);
     }
     // S = (2J + 1)(2J2 + 1) |3j amplitude|^2, and the 3j symbol is the

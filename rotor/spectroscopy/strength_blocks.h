@@ -22,26 +22,40 @@ class LowerVectors {
   // Whether every eigenvector holds one parity; else the products take
   // the whole vectors.
   bool split() const { return split_; }
-  // Rows K of each parity ([0] even), the levels whose vectors hold it, and
-  // those rows of those vectors, column by column.
+  // Rows K of each parity ([0] even); the levels whose vectors hold it, by
+  // the parity of their Kc, in increasing order; and those rows of those
+  // vectors, packed.
   const std::vector<int>& rows(int parity) const { return rows_[parity]; }
-  const std::vector<int>& columns(int parity) const { return columns_[parity]; }
-  const PackedColumns& part(int parity) const { return parts_[parity]; }
+  const std::vector<int>& levels(int parity, int kc_parity) const {
+    return levels_[parity][kc_parity];
+  }
+  const PackedColumns& part(int parity, int kc_parity) const { return parts_[parity][kc_parity]; }
 
  private:
   const LevelsOfJ* lower_;
   bool split_ = false;
   std::vector<int> rows_[2];
-  std::vector<int> columns_[2];
-  PackedColumns parts_[2];
+  std::vector<int> levels_[2][2];
+  PackedColumns parts_[2][2];
+};
+
+// Which strengths of a block a list needs.
+struct NeededPairs {
+  // Only the pairs of levels whose dipole axis is the product's: those of
+  // the other Kc parity for a and b, of the same for c. Else every pair.
+  bool one_axis = false;
+  // Only the lower levels below this: a J's Q lines are the pairs of a
+  // level with those of lower index.
+  int below = 1 << 30;
 };
 
 // S_g between every level of the lower J and the upper levels first to
 // first + count - 1, for each axis g with wanted[g], at s[g][i + (i2 -
 // first) (2J + 1)]: element for element the bits line_strengths gives.
 // `interrupt` is called now and then.
+// With `needed`, the strengths of the pairs it leaves out are 0.
 void strength_block(const LowerVectors& lower, const LevelsOfJ& upper, int first, int count,
                     const bool (&wanted)[3], std::vector<double> (&s)[3],
-                    const Interrupt& interrupt = {});
+                    const Interrupt& interrupt = {}, const NeededPairs& needed = {});
 
 }  // namespace rotor::detail

@@ -8,8 +8,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "rotor/levels.h"
+#include "rotor/spectroscopy/strength_blocks.h"
 
 namespace {
 
@@ -110,3 +112,53 @@ TEST(LineStrengths, SymmetricTopClosedForms) {
 }
 
 }  // namespace
+
+// A block of upper levels at a time, with only the pairs a line joins (each
+// pair on the axis the asymmetric top's selection rules give it: a for
+// ΔKa even and ΔKc odd, b for both odd, c for ΔKa odd and ΔKc even, and in
+// J only the lower level of lower index), the strengths are those of the
+// whole product to the bit.
+TEST(LineStrengths, ABlockOfTheLinesOnlyHasTheBitsOfTheWhole) {
+  const double abc[3] = {9876.5, 4321.0, 2345.6};
+  const bool all[3] = {true, true, true};
+  for (const std::int32_t j : {3, 12}) {
+    const rotor::LevelsOfJ low = rotor::rotor_levels(abc, j, true);
+    const rotor::detail::LowerVectors lower(low);
+    for (const std::int32_t j2 : {j, j + 1}) {
+      const rotor::LevelsOfJ high = rotor::rotor_levels(abc, j2, true);
+      const std::vector<std::vector<double>> whole = rotor::line_strengths(low, high);
+      const int n = 2 * j + 1;
+      const int n2 = 2 * j2 + 1;
+      for (int first = 0; first < n2; first += 5) {
+        const int count = std::min(5, n2 - first);
+        rotor::detail::NeededPairs needed;
+        needed.one_axis = true;
+        if (j2 == j) {
+          needed.below = first + count - 1;
+        }
+        std::vector<double> s[3];
+        rotor::detail::strength_block(lower, high, first, count, all, s, {}, needed);
+        std::size_t compared = 0;
+        for (int c = 0; c < count; ++c) {
+          const rotor::RotorLevel y = rotor::level_label(j2, first + c);
+          for (int i = 0; i < (j2 == j ? first + c : n); ++i) {
+            const rotor::RotorLevel x = rotor::level_label(j, i);
+            const bool ka_odd = (x.ka - y.ka) % 2 != 0;
+            const bool kc_odd = (x.kc - y.kc) % 2 != 0;
+            const int g = !ka_odd ? (kc_odd ? 0 : -1) : (kc_odd ? 1 : 2);
+            if (g < 0) {
+              continue;
+            }
+            const std::size_t at = static_cast<std::size_t>(i + c * n);
+            ASSERT_EQ(
+                s[g][at],
+                whole[static_cast<std::size_t>(g)][static_cast<std::size_t>(i + (first + c) * n)])
+                << "J " << j << " level " << i << ", J " << j2 << " level " << first + c;
+            ++compared;
+          }
+        }
+        EXPECT_GT(compared, 0u);
+      }
+    }
+  }
+}
