@@ -498,7 +498,10 @@ void LineMaker::make_lines(const Unit& u, const Interrupt& check, Harvest& out,
 // takes it.
 void LineMaker::run_unit(const Unit& u, const Interrupt& check, Harvest& out,
                          std::vector<double> (&s)[3]) {
-  out = Harvest{};
+  // Emptied, not freed: the thread's next unit fills it again.
+  out.lines.clear();
+  out.wide.clear();
+  out.envelope = -INFINITY;
   JState& state = *states_[static_cast<std::size_t>(u.j)];
   int rank = levels_failed;
   try {

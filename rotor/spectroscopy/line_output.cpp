@@ -71,13 +71,22 @@ void hand_out(const SortedList& list, std::int64_t gup_limit, LineSink& sink, in
               WorkerPool* pool) {
   const bool concurrent = sink.concurrent();
   // Each part's lines and text are made on its thread, and wait here for
-  // their turn.
+  // their turn; once out, their memory goes to a later part, so that the
+  // parts under way keep theirs and take no more from the system.
   std::mutex mutex;
   std::map<std::size_t, MadePart> made;
+  std::vector<MadePart> spare;
   list.runs().merge(
       list.cut, thread_count(threads), pool,
       [&](std::size_t part, const LineRecord* records, std::size_t count) {
         MadePart p;
+        {
+          const std::lock_guard<std::mutex> lock(mutex);
+          if (!spare.empty()) {
+            p = std::move(spare.back());
+            spare.pop_back();
+          }
+        }
         p.lines.reserve(count);
         for (std::size_t k = 0; k < count; ++k) {
           SpectralLine l = list.line(records[k]);
@@ -106,6 +115,10 @@ void hand_out(const SortedList& list, std::int64_t gup_limit, LineSink& sink, in
             sink.line(l);
           }
         }
+        p.lines.clear();
+        p.text.clear();
+        const std::lock_guard<std::mutex> lock(mutex);
+        spare.push_back(std::move(p));
       });
 }
 
