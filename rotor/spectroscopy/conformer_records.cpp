@@ -315,7 +315,14 @@ std::vector<Conformer> ConformerRecords::table(WorkerPool* pool, int threads) {
   for (const std::vector<ConformerRecord>& b : s.buffers) {
     cursors.emplace_back(b.data(), b.data() + b.size());
   }
-  detail::KeptConformers kept(s.settings);
+  std::size_t records = 0;
+  for (const Run& run : s.runs) {
+    records += static_cast<std::size_t>(run.count);
+  }
+  for (const std::vector<ConformerRecord>& b : s.buffers) {
+    records += b.size();
+  }
+  detail::KeptConformers kept(s.settings, records);
   // A ring of the records merged but not yet taken: each is taken
   // `lookahead` records after its slots were asked for.
   ConformerRecord ring[lookahead];
@@ -332,7 +339,7 @@ std::vector<Conformer> ConformerRecords::table(WorkerPool* pool, int threads) {
   for (std::size_t i = merged > lookahead ? merged - lookahead : 0; i < merged; ++i) {
     kept.take(ring[i % lookahead]);
   }
-  std::vector<Conformer> rows = kept.rows();
+  std::vector<Conformer> rows = kept.rows(pool, threads);
   // The records are spent: the buffers and the file go now, before the rows
   // are printed.
   cursors.clear();

@@ -1,7 +1,10 @@
 #include "rotor/spectroscopy/kept_conformers.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <utility>
 
@@ -39,6 +42,38 @@ std::size_t hash(const std::array<std::int32_t, 3>& k) {
 
 bool same_constant(double x1, double x2, double rel) {
   return x1 == x2 || std::fabs(x1 - x2) <= rel * std::max(x1, x2);
+}
+
+// Faults in the pages of `bytes` at `data` on the pool's threads at once:
+// a page first touched costs more than what is written on it (all the
+// more in a virtual machine), and the rows of a search of all-different
+// frames fill tens of megabytes.
+void fault_in(void* data, std::size_t bytes, WorkerPool* pool, int threads) {
+#ifdef MADV_POPULATE_WRITE
+  constexpr std::uintptr_t page = 4096;
+  const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
+  const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(page - 1);
+  if (pool == nullptr || threads < 2 || end <= begin) {
+    return;
+  }
+  const int count = pool->reserve(threads);
+  const std::uintptr_t pages = (end - begin) / page;
+  pool->run(count, [&](int t) {
+    const auto share = [&](int k) {
+      return begin +
+             pages * static_cast<std::uintptr_t>(k) / static_cast<std::uintptr_t>(count) * page;
+    };
+    if (share(t + 1) > share(t)) {
+      // A hint: where it fails the pages are faulted in as they are written.
+      ::madvise(reinterpret_cast<void*>(share(t)), share(t + 1) - share(t), MADV_POPULATE_WRITE);
+    }
+  });
+#else
+  (void)data;
+  (void)bytes;
+  (void)pool;
+  (void)threads;
+#endif
 }
 
 // Inclusive ranges, from a cell to the next one or to itself.
@@ -85,8 +120,14 @@ ConformerRecord ConformerCells::record(const ConformerFrame& frame) const {
   return r;
 }
 
-KeptConformers::KeptConformers(const ConformerSettings& settings)
-    : rel_(settings.same_constants), same_energy_(settings.same_energy), slots_(first_slots) {}
+KeptConformers::KeptConformers(const ConformerSettings& settings, std::size_t most)
+    : rel_(settings.same_constants), same_energy_(settings.same_energy), slots_(first_slots) {
+  // Room for every record to be kept, which costs no memory until it is
+  // used (untouched pages are not the process's), and spares the copies and
+  // the fresh pages of arrays grown by doubling.
+  kept_.reserve(most);
+  found_.reserve(most);
+}
 
 // The slot of `key`, or the empty one where it would go.
 std::size_t KeptConformers::find(const Key& key) const {
@@ -147,16 +188,7 @@ void KeptConformers::take(const ConformerRecord& r) {
   kept_.back().constants = r.constants;
   kept_.back().energy = r.energy;
   kept_.back().has_energy = r.has_energy;
-  Conformer& row = rows_.emplace_back();
-  row.frame = r.index + 1;
-  if (r.has_energy) {
-    row.energy = r.energy;
-  }
-  row.constants = r.constants;
-  row.kappa = ray_kappa(r.constants.data());
-  if (r.has_dipole) {
-    row.dipole = r.dipole;
-  }
+  found_.push_back({r.index, r.dipole, r.has_dipole});
 }
 
 // Adds the conformer of rank `rank`, the next one kept, to its cell.
@@ -184,11 +216,25 @@ void KeptConformers::grow() {
   }
 }
 
-std::vector<Conformer> KeptConformers::rows() {
-  for (std::size_t k = 0; k < rows_.size(); ++k) {
-    rows_[k].duplicates = kept_[k].duplicates;
+std::vector<Conformer> KeptConformers::rows(WorkerPool* pool, int threads) const {
+  std::vector<Conformer> rows;
+  rows.reserve(kept_.size());
+  fault_in(rows.data(), rows.capacity() * sizeof(Conformer), pool, threads);
+  for (std::size_t k = 0; k < kept_.size(); ++k) {
+    const Kept& kept = kept_[k];
+    Conformer& row = rows.emplace_back();
+    row.frame = found_[k].index + 1;
+    if (kept.has_energy) {
+      row.energy = kept.energy;
+    }
+    row.constants = kept.constants;
+    row.kappa = ray_kappa(kept.constants.data());
+    if (found_[k].has_dipole) {
+      row.dipole = found_[k].dipole;
+    }
+    row.duplicates = kept.duplicates;
   }
-  return std::move(rows_);
+  return rows;
 }
 
 }  // namespace rotor::detail

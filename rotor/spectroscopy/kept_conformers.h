@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "rotor/conformers.h"
+#include "rotor/worker_pool.h"
 
 namespace rotor::detail {
 
@@ -60,14 +61,17 @@ class ConformerCells {
 // Holds the kept conformers only.
 class KeptConformers {
  public:
-  explicit KeptConformers(const ConformerSettings& settings);
+  // `most`: the records there are, which the kept conformers cannot
+  // outnumber.
+  KeptConformers(const ConformerSettings& settings, std::size_t most);
 
   // A hint that `r` is taken soon: its slot is loaded meanwhile.
   void prefetch(const ConformerRecord& r) const;
   void take(const ConformerRecord& r);
   // The kept conformers, in the order they were kept, with their counts of
-  // duplicates; no energies above the lowest or populations yet.
-  std::vector<Conformer> rows();
+  // duplicates; no energies above the lowest or populations yet. Their
+  // pages are faulted in on up to `threads` threads of `pool`.
+  std::vector<Conformer> rows(WorkerPool* pool, int threads) const;
 
  private:
   using Key = std::array<std::int32_t, 3>;
@@ -94,8 +98,15 @@ class KeptConformers {
   double same_energy_;
   std::vector<Slot> slots_;  // a power of two of them, at most half used
   std::size_t used_ = 0;     // slots holding a cell
-  std::vector<Kept> kept_;   // by rank
-  std::vector<Conformer> rows_;
+  // The rest of a kept conformer's record, for its row.
+  struct Found {
+    std::int64_t index = 0;
+    std::array<double, 3> dipole{};
+    bool has_dipole = false;
+  };
+
+  std::vector<Kept> kept_;  // by rank
+  std::vector<Found> found_;
 };
 
 }  // namespace rotor::detail
