@@ -4,10 +4,13 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <limits>
 #include <list>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <type_traits>
 
 #include "rotor/error.h"
@@ -31,6 +34,10 @@ constexpr std::size_t merge_block_records = 256;
 // How far ahead of the rule the slots of the records are asked for: those
 // of a table larger than the caches mostly miss, and are loaded meanwhile.
 constexpr std::size_t lookahead = 16;
+
+// How many kept conformers ahead of the pass the pages of their arrays are
+// faulted in: 700 kB of them, the most that is faulted in and never used.
+constexpr std::size_t ranks_ahead = 8192;
 
 constexpr std::int64_t no_frame = std::numeric_limits<std::int64_t>::max();
 
@@ -132,6 +139,64 @@ void merge(std::list<RunCursor>& cursors, Each each) {
     } else {
       std::push_heap(heap.begin(), heap.end(), later);
     }
+  }
+}
+
+// Takes every record of the cursors, in the rule's order, through a ring of
+// those merged but not yet taken: each is taken `lookahead` records after
+// its slots were asked for.
+void take_all(std::list<RunCursor>& cursors, detail::KeptConformers& kept) {
+  ConformerRecord ring[lookahead];
+  std::size_t merged = 0;
+  merge(cursors, [&](const ConformerRecord& r) {
+    ConformerRecord& at = ring[merged % lookahead];
+    if (merged >= lookahead) {
+      kept.take(at);
+    }
+    kept.prefetch(r);
+    at = r;
+    ++merged;
+  });
+  for (std::size_t i = merged > lookahead ? merged - lookahead : 0; i < merged; ++i) {
+    kept.take(ring[i % lookahead]);
+  }
+}
+
+// Runs `pass` on the calling thread while another of the pool faults in
+// the pages of the kept conformers' arrays a little ahead of it: a search
+// of all-different frames keeps every one, and the pages, first touched
+// one by one in the pass, cost it more than its look-ups.
+void with_ranks_ahead(const detail::KeptConformers& kept, WorkerPool* pool, int threads,
+                      const std::function<void()>& pass) {
+  if (pool == nullptr || threads < 2 || pool->reserve(2) < 2) {
+    pass();
+    return;
+  }
+  std::atomic<bool> done{false};
+  std::exception_ptr failure;
+  pool->run(2, [&](int t) {
+    if (t == 0) {
+      try {
+        pass();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      done.store(true, std::memory_order_release);
+      return;
+    }
+    std::size_t faulted = 0;
+    while (!done.load(std::memory_order_acquire)) {
+      const std::size_t want = kept.kept() + ranks_ahead;
+      if (want > faulted + ranks_ahead / 2) {
+        kept.fault_in_ranks(faulted, want);
+        faulted = want;
+      } else {
+        std::this_thread::yield();
+      }
+    }
+  });
+  if (failure) {
+    std::rethrow_exception(failure);
   }
 }
 
@@ -323,22 +388,7 @@ std::vector<Conformer> ConformerRecords::table(WorkerPool* pool, int threads) {
     records += b.size();
   }
   detail::KeptConformers kept(s.settings, records);
-  // A ring of the records merged but not yet taken: each is taken
-  // `lookahead` records after its slots were asked for.
-  ConformerRecord ring[lookahead];
-  std::size_t merged = 0;
-  merge(cursors, [&](const ConformerRecord& r) {
-    ConformerRecord& at = ring[merged % lookahead];
-    if (merged >= lookahead) {
-      kept.take(at);
-    }
-    kept.prefetch(r);
-    at = r;
-    ++merged;
-  });
-  for (std::size_t i = merged > lookahead ? merged - lookahead : 0; i < merged; ++i) {
-    kept.take(ring[i % lookahead]);
-  }
+  with_ranks_ahead(kept, pool, threads, [&] { take_all(cursors, kept); });
   std::vector<Conformer> rows = kept.rows(pool, threads);
   // The records are spent: the buffers and the file go now, before the rows
   // are printed.

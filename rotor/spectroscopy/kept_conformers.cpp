@@ -44,36 +44,37 @@ bool same_constant(double x1, double x2, double rel) {
   return x1 == x2 || std::fabs(x1 - x2) <= rel * std::max(x1, x2);
 }
 
+// Faults in the whole pages within `bytes` at `data`. A hint: where it
+// fails, the pages are faulted in as they are first written.
+void populate(const void* data, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  constexpr std::uintptr_t page = 4096;
+  const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
+  const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(page - 1);
+  if (end > begin) {
+    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+  }
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
 // Faults in the pages of `bytes` at `data` on the pool's threads at once:
 // a page first touched costs more than what is written on it (all the
 // more in a virtual machine), and the rows of a search of all-different
 // frames fill tens of megabytes.
 void fault_in(void* data, std::size_t bytes, WorkerPool* pool, int threads) {
-#ifdef MADV_POPULATE_WRITE
-  constexpr std::uintptr_t page = 4096;
-  const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
-  const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(page - 1);
-  if (pool == nullptr || threads < 2 || end <= begin) {
+  if (pool == nullptr || threads < 2) {
     return;
   }
   const int count = pool->reserve(threads);
-  const std::uintptr_t pages = (end - begin) / page;
   pool->run(count, [&](int t) {
     const auto share = [&](int k) {
-      return begin +
-             pages * static_cast<std::uintptr_t>(k) / static_cast<std::uintptr_t>(count) * page;
+      return bytes * static_cast<std::size_t>(k) / static_cast<std::size_t>(count);
     };
-    if (share(t + 1) > share(t)) {
-      // A hint: where it fails the pages are faulted in as they are written.
-      ::madvise(reinterpret_cast<void*>(share(t)), share(t + 1) - share(t), MADV_POPULATE_WRITE);
-    }
+    populate(static_cast<char*>(data) + share(t), share(t + 1) - share(t));
   });
-#else
-  (void)data;
-  (void)bytes;
-  (void)pool;
-  (void)threads;
-#endif
 }
 
 // Inclusive ranges, from a cell to the next one or to itself.
@@ -189,6 +190,7 @@ void KeptConformers::take(const ConformerRecord& r) {
   kept_.back().energy = r.energy;
   kept_.back().has_energy = r.has_energy;
   found_.push_back({r.index, r.dipole, r.has_dipole});
+  count_.store(kept_.size(), std::memory_order_relaxed);
 }
 
 // Adds the conformer of rank `rank`, the next one kept, to its cell.
@@ -213,6 +215,14 @@ void KeptConformers::grow() {
     if (slot.head != none) {
       slots_[find(slot.key)] = slot;
     }
+  }
+}
+
+void KeptConformers::fault_in_ranks(std::size_t from, std::size_t to) const {
+  to = std::min(to, kept_.capacity());
+  if (to > from) {
+    populate(kept_.data() + from, (to - from) * sizeof(Kept));
+    populate(found_.data() + from, (to - from) * sizeof(Found));
   }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -73,6 +74,14 @@ class KeptConformers {
   // pages are faulted in on up to `threads` threads of `pool`.
   std::vector<Conformer> rows(WorkerPool* pool, int threads) const;
 
+  // The conformers kept so far; safe to read on another thread while take
+  // runs.
+  std::size_t kept() const { return count_.load(std::memory_order_relaxed); }
+  // Faults in the pages of the arrays for the conformers of ranks `from`
+  // to `to` (at most `most`), from another thread while take runs: the
+  // arrays never move, and faulting a page in leaves what is on it.
+  void fault_in_ranks(std::size_t from, std::size_t to) const;
+
  private:
   using Key = std::array<std::int32_t, 3>;
   static constexpr std::uint32_t none = 0xFFFFFFFFu;
@@ -105,8 +114,9 @@ class KeptConformers {
     bool has_dipole = false;
   };
 
-  std::vector<Kept> kept_;  // by rank
+  std::vector<Kept> kept_;  // by rank, reserved for `most`
   std::vector<Found> found_;
+  std::atomic<std::size_t> count_{0};
 };
 
 }  // namespace rotor::detail
