@@ -115,8 +115,31 @@ class RunCursor {
   const ConformerRecord* end_ = nullptr;
 };
 
+// Moves the cursor at `i` of the heap down to where its next record
+// belongs: none of the two below it comes before it.
+void sift_down(std::vector<RunCursor*>& heap, std::size_t i) {
+  const auto before = [&](std::size_t x, std::size_t y) {
+    return detail::comes_before(heap[x]->top(), heap[y]->top());
+  };
+  for (;;) {
+    const std::size_t left = 2 * i + 1;
+    if (left >= heap.size()) {
+      return;
+    }
+    const std::size_t right = left + 1;
+    const std::size_t child = right < heap.size() && before(right, left) ? right : left;
+    if (!before(child, i)) {
+      return;
+    }
+    std::swap(heap[i], heap[child]);
+    i = child;
+  }
+}
+
 // Calls each(record) for every record of the cursors, in the rule's order:
-// a heap of the cursors by their next record.
+// a heap of the cursors by their next record. The cursor on top stays
+// there after one compare or two while it keeps the lowest records, as
+// the runs of frames in file order do.
 template <typename Each>
 void merge(std::list<RunCursor>& cursors, Each each) {
   std::vector<RunCursor*> heap;
@@ -125,20 +148,18 @@ void merge(std::list<RunCursor>& cursors, Each each) {
       heap.push_back(&c);
     }
   }
-  const auto later = [](const RunCursor* x, const RunCursor* y) {
-    return detail::comes_before(y->top(), x->top());
-  };
-  std::make_heap(heap.begin(), heap.end(), later);
+  for (std::size_t i = heap.size() / 2; i-- > 0;) {
+    sift_down(heap, i);
+  }
   while (!heap.empty()) {
-    std::pop_heap(heap.begin(), heap.end(), later);
-    RunCursor* c = heap.back();
+    RunCursor* c = heap.front();
     each(c->top());
     c->pop();
     if (c->done()) {
+      heap.front() = heap.back();
       heap.pop_back();
-    } else {
-      std::push_heap(heap.begin(), heap.end(), later);
     }
+    sift_down(heap, 0);
   }
 }
 
