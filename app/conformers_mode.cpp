@@ -5,8 +5,10 @@
 #include <charconv>
 #include <cinttypes>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,7 +37,7 @@ constexpr int match_width = 11;
 
 // The rows are formatted this many at a time, on the pool's threads, into
 // text reserved at this many bytes a row (the widths above, with --match).
-constexpr std::size_t rows_per_chunk = 2048;
+constexpr std::size_t rows_per_chunk = 512;
 constexpr std::size_t row_bytes = 160;
 
 // Appends a blank, then `digits` right-aligned in `width`, as printf's
@@ -165,30 +167,41 @@ void put_row(const rotor::Conformer& row, rotor::Unit unit, bool matched, std::s
 }
 
 // The rows, formatted a chunk at a time by the threads -j gives and
-// written in order: a search that finds a hundred thousand conformers has
-// as many rows, and one thread would take longer over their text than all
-// of them over the file.
+// written in order, each chunk by the thread that formatted it once those
+// before it are written: a search that finds a hundred thousand
+// conformers has as many rows, and one thread would take longer over
+// their text than all of them over the file. Each thread formats into one
+// text of its own, again and again, so that the pages of the text are
+// touched once, not those of the whole table.
 void put_rows(const std::vector<rotor::Conformer>& rows, const Options& options,
               rotor::WorkerPool& pool, std::FILE* out) {
   const bool matched = options.conformers.match.has_value();
   const std::size_t chunks = (rows.size() + rows_per_chunk - 1) / rows_per_chunk;
-  std::vector<std::string> texts(chunks);
   std::atomic<std::size_t> next{0};
+  std::mutex mutex;
+  std::condition_variable turn;
+  std::size_t written = 0;  // chunks written, with mutex
   const auto format = [&](int) {
+    std::string text;
+    text.reserve(rows_per_chunk * row_bytes);
+    // Chunks are taken in order, so that the one written next is always
+    // being formatted.
     for (std::size_t c; (c = next.fetch_add(1, std::memory_order_relaxed)) < chunks;) {
+      text.clear();
       const std::size_t end = std::min(rows.size(), (c + 1) * rows_per_chunk);
-      texts[c].reserve((end - c * rows_per_chunk) * row_bytes);
       for (std::size_t i = c * rows_per_chunk; i < end; ++i) {
-        put_row(rows[i], options.unit, matched, texts[c]);
+        put_row(rows[i], options.unit, matched, text);
       }
+      std::unique_lock<std::mutex> lock(mutex);
+      turn.wait(lock, [&] { return written == c; });
+      std::fwrite(text.data(), 1, text.size(), out);
+      ++written;
+      turn.notify_all();
     }
   };
   const int threads =
       chunks > 1 ? pool.reserve(rotor::thread_count(options.threads, rotor::threads_all)) : 1;
   pool.run(std::min<int>(threads, static_cast<int>(std::max<std::size_t>(chunks, 1))), format);
-  for (const std::string& text : texts) {
-    std::fwrite(text.data(), 1, text.size(), out);
-  }
 }
 
 // Stderr names the best conformer by scaled_pct, and how far behind the
