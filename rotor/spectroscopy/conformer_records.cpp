@@ -187,7 +187,7 @@ void take_all(std::list<RunCursor>& cursors, detail::KeptConformers& kept) {
 // the pages of the kept conformers' arrays a little ahead of it: a search
 // of all-different frames keeps every one, and the pages, first touched
 // one by one in the pass, cost it more than its look-ups.
-void with_ranks_ahead(const detail::KeptConformers& kept, WorkerPool* pool, int threads,
+void with_pages_ahead(const detail::KeptConformers& kept, WorkerPool* pool, int threads,
                       const std::function<void()>& pass) {
   if (pool == nullptr || threads < 2 || pool->reserve(2) < 2) {
     pass();
@@ -409,7 +409,7 @@ std::vector<Conformer> ConformerRecords::table(WorkerPool* pool, int threads) {
     records += b.size();
   }
   detail::KeptConformers kept(s.settings, records);
-  with_ranks_ahead(kept, pool, threads, [&] { take_all(cursors, kept); });
+  with_pages_ahead(kept, pool, threads, [&] { take_all(cursors, kept); });
   std::vector<Conformer> rows = kept.rows(pool, threads);
   // The records are spent: the buffers and the file go now, before the rows
   // are printed.
