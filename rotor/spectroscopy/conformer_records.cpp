@@ -41,6 +41,13 @@ constexpr std::size_t ranks_ahead = 8192;
 
 constexpr std::int64_t no_frame = std::numeric_limits<std::int64_t>::max();
 
+// Sorts records in the rule's order, the comparison inlined.
+void sort_records(std::vector<ConformerRecord>& records) {
+  std::sort(records.begin(), records.end(), [](const ConformerRecord& x, const ConformerRecord& y) {
+    return detail::comes_before(x, y);
+  });
+}
+
 // A number for each collector, and for each after its table, that no other
 // has: the threads' cached buffers are told apart by it.
 std::uint64_t new_collector_id() {
@@ -263,7 +270,7 @@ std::vector<ConformerRecord>& ConformerRecords::State::own_buffer() {
 // Sorts a full buffer, on the thread that filled it, and writes it out as a
 // run.
 void ConformerRecords::State::spill(std::vector<ConformerRecord>& buffer) {
-  std::sort(buffer.begin(), buffer.end(), detail::comes_before);
+  sort_records(buffer);
   detail::TempFile* to = nullptr;
   {
     const std::lock_guard<std::mutex> lock(mutex);
@@ -317,7 +324,7 @@ void ConformerRecords::State::sort_buffers(WorkerPool* pool, int threads) {
   std::atomic<std::size_t> next{0};
   const auto job = [&](int) {
     for (std::size_t i; (i = next.fetch_add(1)) < left.size();) {
-      std::sort(left[i]->begin(), left[i]->end(), detail::comes_before);
+      sort_records(*left[i]);
     }
   };
   const int count = pool != nullptr && left.size() > 1

@@ -21,6 +21,7 @@
 
 namespace {
 
+using ::testing::HasSubstr;
 using ::testing::StrEq;
 using ::testing::ThrowsMessage;
 
@@ -118,6 +119,16 @@ TEST(ConformerRecords, TheScratchFileLeavesNothingInTmpdir) {
     EXPECT_FALSE(records.table().empty());
   }
   EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
+}
+
+TEST(ConformerRecords, AScratchFileThatCannotBeMadeIsAnErrorNamingItsDirectory) {
+  const ScratchDir scratch;
+  const std::string missing = scratch.path() + "/missing";
+  const TmpDir tmp(missing);
+  rotor::ConformerRecords records({}, 1);
+  rotor::ConformerFrame f;
+  f.constants = {3.0, 2.0, 1.0};
+  EXPECT_THAT([&] { records.add(f); }, ThrowsMessage<rotor::Error>(HasSubstr(missing)));
 }
 
 TEST(ConformerRecords, MixedEnergiesNameTheFirstFrameWithoutOneAfterSpilling) {
