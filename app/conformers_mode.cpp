@@ -5,7 +5,10 @@
 #include <charconv>
 #include <cinttypes>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <cstring>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +16,7 @@
 
 #include "app/geometry.h"
 #include "app/modes.h"
+#include "rotor/conformer_records.h"
 #include "rotor/conformers.h"
 #include "rotor/read_frames.h"
 #include "rotor/units.h"
@@ -31,17 +35,10 @@ constexpr int dipole_width = 9;
 constexpr int count_width = 6;
 constexpr int match_width = 11;
 
-// The rows are formatted this many at a time, on the pool's threads.
-constexpr std::size_t rows_per_chunk = 2048;
-
-// Appends printf's text of `format` to `text`.
-template <typename... Values>
-void append(std::string& text, const char* format, Values... values) {
-  char field[64];
-  const int n = std::snprintf(field, sizeof field, format, values...);
-  text.append(field,
-              static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof field) - 1)));
-}
+// The rows are formatted this many at a time, on the pool's threads, into
+// text reserved at this many bytes a row (the widths above, with --match).
+constexpr std::size_t rows_per_chunk = 512;
+constexpr std::size_t row_bytes = 160;
 
 // Appends a blank, then `digits` right-aligned in `width`, as printf's
 // "%*" pads them.
@@ -63,11 +60,13 @@ void append_fixed(std::string& text, double value, int width) {
 
 // " %#*.9g": nine significant digits, trailing zeros kept, in fixed
 // notation for exponents from -4 to 8 and in scientific notation beyond,
-// the exponent being that of the value rounded to nine digits.
+// the exponent being that of the value rounded to nine digits. Both
+// notations round the exact value to the same nine digits, so the fixed
+// one is the scientific one's digits with the point moved.
 void append_significant(std::string& text, double value, int width) {
-  char digits[400];
-  auto [end, ec] =
-      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific, 8);
+  char digits[64];
+  const char* end =
+      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific, 8).ptr;
   const std::string_view scientific(digits, static_cast<std::size_t>(end - digits));
   const std::size_t e = scientific.find('e');
   if (e == std::string_view::npos) {  // inf, nan
@@ -75,21 +74,47 @@ void append_significant(std::string& text, double value, int width) {
     return;
   }
   int exponent = 0;
-  std::from_chars(scientific.data() + e + 1 + (scientific[e + 1] == '+'),
-                  scientific.data() + scientific.size(), exponent);
+  std::from_chars(scientific.data() + e + 1 + (scientific[e + 1] == '+'), end, exponent);
   if (exponent < -4 || exponent >= 9) {
     append_padded(text, scientific, width);
     return;
   }
-  end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 8 - exponent)
-            .ptr;
-  std::string_view fixed(digits, static_cast<std::size_t>(end - digits));
-  // '#' keeps the point when no decimals follow it.
-  std::string kept(fixed);
-  if (kept.find('.') == std::string::npos) {
-    kept += '.';
+  const std::size_t sign = scientific[0] == '-' ? 1 : 0;
+  char mantissa[9];  // "d.dddddddd" without its point
+  mantissa[0] = scientific[sign];
+  std::memcpy(mantissa + 1, scientific.data() + sign + 2, 8);
+  char fixed[32];
+  std::size_t n = 0;
+  if (sign != 0) {
+    fixed[n++] = '-';
   }
-  append_padded(text, kept, width);
+  if (exponent >= 0) {
+    // '#' keeps the point when no decimals follow it.
+    const auto whole = static_cast<std::size_t>(exponent) + 1;
+    std::memcpy(fixed + n, mantissa, whole);
+    n += whole;
+    fixed[n++] = '.';
+    std::memcpy(fixed + n, mantissa + whole, 9 - whole);
+    n += 9 - whole;
+  } else {
+    fixed[n++] = '0';
+    fixed[n++] = '.';
+    for (int z = 0; z < -exponent - 1; ++z) {
+      fixed[n++] = '0';
+    }
+    std::memcpy(fixed + n, mantissa, 9);
+    n += 9;
+  }
+  append_padded(text, std::string_view(fixed, n), width);
+}
+
+// "%*" PRId64, by to_chars.
+void append_integer(std::string& text, std::int64_t value, int width) {
+  char digits[24];
+  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  const auto n = static_cast<std::size_t>(end - digits);
+  text.append(static_cast<std::size_t>(std::max(0, width - static_cast<int>(n))), ' ');
+  text.append(digits, n);
 }
 
 // A value with six decimals, or "-" when there is none.
@@ -119,7 +144,7 @@ void put_header(bool matched, std::FILE* out) {
 }
 
 void put_row(const rotor::Conformer& row, rotor::Unit unit, bool matched, std::string& text) {
-  append(text, "%*" PRId64, frame_width, row.frame);
+  append_integer(text, row.frame, frame_width);
   put_fixed(row.delta_energy, energy_width, text);
   put_fixed(row.population, population_width, text);
   double constants[3];
@@ -132,7 +157,8 @@ void put_row(const rotor::Conformer& row, rotor::Unit unit, bool matched, std::s
     put_fixed(row.dipole ? std::optional<double>((*row.dipole)[g]) : std::nullopt, dipole_width,
               text);
   }
-  append(text, " %*" PRId64, count_width, row.duplicates);
+  text += ' ';
+  append_integer(text, row.duplicates, count_width);
   if (matched) {
     put_fixed(row.rms_pct, match_width, text);
     put_fixed(row.scaled_pct, match_width, text);
@@ -141,29 +167,41 @@ void put_row(const rotor::Conformer& row, rotor::Unit unit, bool matched, std::s
 }
 
 // The rows, formatted a chunk at a time by the threads -j gives and
-// written in order: a search that finds a hundred thousand conformers has
-// as many rows, and one thread would take longer over their text than all
-// of them over the file.
+// written in order, each chunk by the thread that formatted it once those
+// before it are written: a search that finds a hundred thousand
+// conformers has as many rows, and one thread would take longer over
+// their text than all of them over the file. Each thread formats into one
+// text of its own, again and again, so that the pages of the text are
+// touched once, not those of the whole table.
 void put_rows(const std::vector<rotor::Conformer>& rows, const Options& options,
               rotor::WorkerPool& pool, std::FILE* out) {
   const bool matched = options.conformers.match.has_value();
   const std::size_t chunks = (rows.size() + rows_per_chunk - 1) / rows_per_chunk;
-  std::vector<std::string> texts(chunks);
   std::atomic<std::size_t> next{0};
+  std::mutex mutex;
+  std::condition_variable turn;
+  std::size_t written = 0;  // chunks written, with mutex
   const auto format = [&](int) {
+    std::string text;
+    text.reserve(rows_per_chunk * row_bytes);
+    // Chunks are taken in order, so that the one written next is always
+    // being formatted.
     for (std::size_t c; (c = next.fetch_add(1, std::memory_order_relaxed)) < chunks;) {
+      text.clear();
       const std::size_t end = std::min(rows.size(), (c + 1) * rows_per_chunk);
       for (std::size_t i = c * rows_per_chunk; i < end; ++i) {
-        put_row(rows[i], options.unit, matched, texts[c]);
+        put_row(rows[i], options.unit, matched, text);
       }
+      std::unique_lock<std::mutex> lock(mutex);
+      turn.wait(lock, [&] { return written == c; });
+      std::fwrite(text.data(), 1, text.size(), out);
+      ++written;
+      turn.notify_all();
     }
   };
   const int threads =
       chunks > 1 ? pool.reserve(rotor::thread_count(options.threads, rotor::threads_all)) : 1;
   pool.run(std::min<int>(threads, static_cast<int>(std::max<std::size_t>(chunks, 1))), format);
-  for (const std::string& text : texts) {
-    std::fwrite(text.data(), 1, text.size(), out);
-  }
 }
 
 // Stderr names the best conformer by scaled_pct, and how far behind the
@@ -202,7 +240,11 @@ void tell_best(const std::vector<rotor::Conformer>& rows) {
 
 int run_conformers(const Options& options) {
   rotor::WorkerPool pool;
-  rotor::ConformerRecords records;
+  rotor::ConformerSettings settings = options.conformers;
+  if (options.temperature_given) {
+    settings.temperature = options.spectrum.temperature;
+  }
+  rotor::ConformerRecords records(settings);
   rotor::FrameOptions frames;
   frames.natoms = options.natoms;
   frames.ndim = ndim;
@@ -214,14 +256,12 @@ int run_conformers(const Options& options) {
   // A quantum-chemistry output gives its energy and dipole itself.
   frames.format = options.format;
   frames.file_masses = options.qc_masses;
-  // Each frame leaves a record of a few numbers, made on the thread that
-  // parsed it; nothing is written until every frame is read.
+  // Each frame leaves a record of a few numbers, made and sorted into runs
+  // on the thread that parsed it; nothing is written until every frame is
+  // read.
   read_input(options, frames, [&records](const Frame& f, std::FILE*) { records.add(f); });
-  rotor::ConformerSettings settings = options.conformers;
-  if (options.temperature_given) {
-    settings.temperature = options.spectrum.temperature;
-  }
-  const std::vector<rotor::Conformer> rows = rotor::conformer_table(records.take(), settings);
+  const std::vector<rotor::Conformer> rows =
+      records.table(&pool, rotor::thread_count(options.threads, rotor::threads_all));
   const bool populated = !rows.empty() && rows.front().population.has_value();
   if (populated && !options.temperature_given) {
     std::fprintf(stderr, "rotconst: populations at %g K, the default of --conformers\n",

@@ -217,7 +217,7 @@ echo "  --jmax auto, peak RSS: $auto_rss KiB for $auto_lines lines, limit 48 B a
 echo "  catalog text, lines a second: 1 thread $(per_second text-1), $cpus threads $(per_second text-all), printf $(per_second text-printf)"
 echo "conformers, a search of 100,000 frames of 20 atoms:"
 echo "  --conformers / -a: $(ratio "$(median "$work/conformers.csv" conformers)" "$(median "$work/conformers.csv" all-frames)")   (target <= 1.5)"
-echo "  peak RSS, 100,000 frames: --conformers $(rss_of --conformers "$search") KiB, -a $(rss_of -a "$search") KiB; 400,000 frames: --conformers $(rss_of --conformers "$search4") KiB, -a $(rss_of -a "$search4") KiB   (a record of 80 B a frame)"
+echo "  peak RSS, 100,000 frames: --conformers $(rss_of --conformers "$search") KiB, -a $(rss_of -a "$search") KiB; 400,000 frames: --conformers $(rss_of --conformers "$search4") KiB, -a $(rss_of -a "$search4") KiB   (flat: a run of 320 KiB a thread in memory, the rest in sorted runs of a scratch file)"
 echo "symmetry of a 10,000-atom D5 frame: -r / plain: $(ratio "$(median "$work/symmetry.csv" report)" "$(median "$work/symmetry.csv" plain)")   (their difference, the search: $(awk -v a="$(median "$work/symmetry.csv" report)" -v b="$(median "$work/symmetry.csv" plain)" 'BEGIN { printf "%.3f s", a - b }'), goal < 0.1 s)"
 echo "Python module:"
 echo "  rotconst.read(all_frames=True), the call / rotconst -a, $nframes frames: $(ratio "$read_call" "$(median "$work/python.csv" cli-all-frames)")   (target <= 1.2)"

@@ -5,9 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
-#include <list>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,37 +79,15 @@ struct Conformer {
 // within the window, normalised, and not weighted by the duplicates.
 // Throws Error for settings out of range, and for frames of which some have
 // an energy and some do not (or none has one and an energy window is
-// asked), naming the first frame without one.
+// asked), naming the first frame without one. ConformerRecords
+// (conformer_records.h) makes the same table from records given one at a
+// time, in memory that does not grow with them.
 std::vector<Conformer> conformer_table(std::vector<ConformerFrame> frames,
                                        const ConformerSettings& settings);
 
-// Gathers the records of frames worked on at once, on any threads, for the
-// table at the end. Holds a record a frame (tens of bytes) and nothing else.
-// Each thread appends to a list of its own, so that the threads of a
-// reading do not wait on each other for every frame.
-class ConformerRecords {
- public:
-  ConformerRecords();
-  // The frame's record, made on the caller's thread; safe to call at once
-  // from several threads.
-  void add(const FrameView& frame);
-  // The records so far, which the collector then no longer holds; not
-  // while add runs.
-  std::vector<ConformerFrame> take();
-
- private:
-  std::deque<ConformerFrame>& own_list();
-
-  std::uint64_t id_;  // told apart from every other collector, as threads cache their list's
-  std::mutex mutex_;  // for lists_
-  // One for each thread that added; a deque grows by blocks, never to twice
-  // what it holds.
-  std::list<std::deque<ConformerFrame>> lists_;
-};
-
 // The table of the frames of the file at `path`, read on the threads
 // `options` gives (its all_frames, title_energy and title_dipole are set
-// here).
+// here), by a ConformerRecords.
 std::vector<Conformer> read_conformers(const std::string& path, FrameOptions options,
                                        const ConformerSettings& settings);
 

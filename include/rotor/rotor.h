@@ -12,6 +12,7 @@
 
 // Each concern has a header of its own; this one gathers them all.
 #include "rotor/catalog.h"
+#include "rotor/conformer_records.h"
 #include "rotor/conformers.h"
 #include "rotor/distortion.h"
 #include "rotor/elements.h"
