@@ -16,20 +16,12 @@
 
 #include "cli/run_rotconst.h"
 #include "scratch_dir.h"
+#include "tmp_dir.h"
 
 namespace {
 
 const std::string molecule30 = std::string(EXAMPLES) + "/../bench/molecule30.xyz";
 const std::string water = std::string(EXAMPLES) + "/water.xyz";
-
-// TMPDIR for the programs run while the object lives.
-class TmpDir {
- public:
-  explicit TmpDir(const std::string& dir) { setenv("TMPDIR", dir.c_str(), 1); }
-  TmpDir(const TmpDir&) = delete;
-  TmpDir& operator=(const TmpDir&) = delete;
-  ~TmpDir() { unsetenv("TMPDIR"); }
-};
 
 TEST(MemoryBudget, ASpilledListIsTheListHeldInMemory) {
   const ScratchDir scratch;
