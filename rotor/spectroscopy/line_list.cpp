@@ -34,6 +34,11 @@ constexpr int block_levels = 32;
 // every thread to find work while one J is finished, few enough that the
 // levels of J ahead stay a few.
 constexpr int units_ahead = 4;
+// The levels of this many J past the one whose units are handed out are
+// found ahead, by threads of their own, so that the units of a J seldom wait
+// for its levels: one thread finding them while the others wait was a fifth
+// of the list's time.
+constexpr std::int32_t levels_ahead = 2;
 
 // The lines in the range and within the cut that a field of their catalog
 // line cannot hold: they are left out, and counted. What the count needs of
@@ -184,6 +189,7 @@ struct Stopped {};  // another thread failed, or was interrupted
 // A J and a block of the upper levels of one of its pairs.
 struct Unit {
   std::int32_t j = 0;
+  bool levels_only = false;  // the levels of J, ahead of its lines
   int pair = 0;
   int first = 0;
   int count = 0;
@@ -282,6 +288,7 @@ class LineMaker {
   std::condition_variable taken_;
   std::vector<std::unique_ptr<JState>> states_;
   Unit cursor_;              // the next unit to hand out
+  std::int32_t levels_next_ = 0;  // the next J whose levels are found ahead
   std::int64_t handed_ = 0;  // units handed out, and those of the J taken
   std::int64_t units_taken_ = 0;
   std::int32_t next_take_ = 0;
@@ -418,12 +425,21 @@ JState& LineMaker::levels_of(std::int32_t j) {
 // units_ahead a thread are handed out ahead of it.
 bool LineMaker::claim(Unit& u) {
   std::unique_lock<std::mutex> lock(mutex_);
+  const auto levels_due = [&] {
+    return levels_next_ <= std::min(cursor_.j + levels_ahead, last_ + 1);
+  };
   taken_.wait(lock, [&] {
-    return error_ || cursor_.j > last_ || cursor_.j <= next_take_ ||
+    return error_ || cursor_.j > last_ || levels_due() || cursor_.j <= next_take_ ||
            handed_ - units_taken_ < std::int64_t{units_ahead} * threads_;
   });
   if (error_ || cursor_.j > last_) {
     return false;
+  }
+  if (levels_due()) {
+    u = Unit{};
+    u.j = levels_next_++;
+    u.levels_only = true;
+    return true;
   }
   const std::int32_t j = cursor_.j;
   const int n = 2 * j + 1;
@@ -620,6 +636,15 @@ void LineMaker::work(int t) {
   std::vector<double> s[3];
   try {
     for (Unit u; (check(), claim(u));) {
+      if (u.levels_only) {
+        // A failure here is met again, and kept, by the units that need
+        // the levels.
+        try {
+          levels_of(u.j);
+        } catch (...) {
+        }
+        continue;
+      }
       run_unit(u, check, out, s);
       if (!stopping_) {
         finish_unit(u, out);

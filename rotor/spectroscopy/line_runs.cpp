@@ -17,7 +17,7 @@ namespace {
 constexpr std::size_t sample_every = 256;
 // A run that went to the file is read back this many records at a time
 // when every line is wanted.
-constexpr std::size_t scan_records = 1 << 16;
+constexpr std::size_t scan_records = 1 << 12;
 
 constexpr int level_bits = 9;
 constexpr std::uint64_t level_mask = (std::uint64_t{1} << level_bits) - 1;
