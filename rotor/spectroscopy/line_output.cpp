@@ -115,6 +115,10 @@ void hand_out(const SortedList& list, std::int64_t gup_limit, LineSink& sink, in
             sink.line(l);
           }
         }
+        // A part far larger than most gives its memory back.
+        if (p.lines.capacity() > 2 * part_lines) {
+          return;
+        }
         p.lines.clear();
         p.text.clear();
         const std::lock_guard<std::mutex> lock(mutex);
