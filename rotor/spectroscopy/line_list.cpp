@@ -29,11 +29,11 @@ constexpr double intensity_constant = 4.16231e-5;
 constexpr double lowest_frequency = 1e-4;  // MHz: below it, two levels are one
 // Upper levels a unit of work takes: the products of a block are a few
 // hundred KiB at the highest J, so that every thread can work on one J.
-constexpr int block_levels = 32;
+constexpr int block_levels = 16;
 // Units taken beyond the J being waited for, for each thread: enough for
 // every thread to find work while one J is finished, few enough that the
 // levels of J ahead stay a few.
-constexpr int units_ahead = 4;
+constexpr int units_ahead = 6;
 // The levels of this many J past the one whose units are handed out are
 // found ahead, by threads of their own, so that the units of a J seldom wait
 // for its levels: one thread finding them while the others wait was a fifth
@@ -282,14 +282,22 @@ class LineMaker {
   // Whether any pair of levels that a dipole component joins exists.
   std::atomic<bool> joined_;
   std::unique_ptr<SortedList> list_;
+  // Runs taken, not yet in the list (under mutex_), and the lock of the
+  // list's runs.
+  struct Pending {
+    std::vector<LineRecord> lines;
+    double cut;
+  };
+  std::vector<Pending> pending_;
+  std::mutex runs_mutex_;
 
   // The units, and the J taken: under mutex_.
   std::mutex mutex_;
   std::condition_variable taken_;
   std::vector<std::unique_ptr<JState>> states_;
-  Unit cursor_;              // the next unit to hand out
+  Unit cursor_;                   // the next unit to hand out
   std::int32_t levels_next_ = 0;  // the next J whose levels are found ahead
-  std::int64_t handed_ = 0;  // units handed out, and those of the J taken
+  std::int64_t handed_ = 0;       // units handed out, and those of the J taken
   std::int64_t units_taken_ = 0;
   std::int32_t next_take_ = 0;
   int threads_ = 1;
@@ -346,10 +354,11 @@ void LineMaker::make_line(const RotorLevel& up, double e_up, const RotorLevel& l
   out.lines.push_back({nu, lgint, elo, pack_levels(up, low)});
 }
 
-// The lines taken into the list: those below the dynamic range of the
-// strongest so far never come back, since the strongest only grows.
+// The lines taken into the list, to join its runs once the lock of the
+// units is let go: those below the dynamic range of the strongest so far
+// never come back, since the strongest only grows.
 void LineMaker::add_run(std::vector<LineRecord>&& lines) {
-  list_->runs().add(std::move(lines), strongest_ - list_dynamic_range);
+  pending_.push_back({std::move(lines), strongest_ - list_dynamic_range});
 }
 
 // The distortion of the levels of J, taken in J order.
@@ -401,7 +410,7 @@ void LineMaker::linear() {
     }
   }
   std::sort(lines.begin(), lines.end(), line_before);
-  add_run(std::move(lines));
+  list_->runs().add(std::move(lines), strongest_ - list_dynamic_range);
 }
 
 // The levels of J with their vectors, made once, by the first unit that
@@ -571,19 +580,37 @@ void LineMaker::finish_unit(const Unit& u, Harvest& out) {
 }
 
 void LineMaker::take_ready() {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  while (!error_ && next_take_ <= last_ &&
-         states_[static_cast<std::size_t>(next_take_)]->complete) {
-    try {
-      take(next_take_);
-    } catch (...) {
-      error_ = std::current_exception();
-      stopping_ = true;
-      break;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    while (!error_ && next_take_ <= last_ &&
+           states_[static_cast<std::size_t>(next_take_)]->complete) {
+      try {
+        take(next_take_);
+      } catch (...) {
+        error_ = std::current_exception();
+        stopping_ = true;
+        break;
+      }
+      ++next_take_;
     }
-    ++next_take_;
+    taken_.notify_all();
   }
-  taken_.notify_all();
+  // The runs of the J just taken join the list outside the lock of the
+  // units, since pruning the list takes a while: in any order, as the cut
+  // each goes with only rises and the merge sorts.
+  const std::lock_guard<std::mutex> lock(runs_mutex_);
+  std::vector<Pending> runs;
+  {
+    const std::lock_guard<std::mutex> units(mutex_);
+    runs.swap(pending_);
+  }
+  try {
+    for (Pending& run : runs) {
+      list_->runs().add(std::move(run.lines), run.cut);
+    }
+  } catch (...) {
+    stop_with(std::current_exception());
+  }
 }
 
 // J taken into the list, in J order, under mutex_.

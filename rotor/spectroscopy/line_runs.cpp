@@ -14,7 +14,7 @@ namespace {
 
 // A run keeps every this many-th record in memory, so that a place in a run
 // that went to the file is found with one read of this many records.
-constexpr std::size_t sample_every = 256;
+constexpr std::size_t sample_every = 32;
 // A run that went to the file is read back this many records at a time
 // when every line is wanted.
 constexpr std::size_t scan_records = 1 << 12;
