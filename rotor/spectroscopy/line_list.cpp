@@ -225,6 +225,9 @@ class LineMaker {
                               options.interrupt, options.weights)),
         e0_(lowest_level(abc, options.weights)),
         kt_(options.temperature / second_radiation_constant),
+        dipole_{options.dipole[0], options.dipole[1], options.dipole[2]},
+        low_(options.low),
+        high_(options.high),
         automatic_(options.jmax == jmax_auto),
         last_(automatic_ ? spectrum_jmax_limit : options.jmax),
         past_peak_(2.0 * kt_ * mhz_per_wavenumber),
@@ -257,13 +260,19 @@ class LineMaker {
     return automatic_ && lowest > past_peak_ && envelope_ < strongest_ - auto_range;
   }
 
+  // What every line reads, copied here and kept on cache lines apart from
+  // what the list writes as it goes: a line read on every thread beside one
+  // written on some was a third of the list's time on 15 threads.
   const double* abc_;
   const SpectrumOptions& options_;
-  const LevelWeights& weights_;
+  const LevelWeights weights_;
   SpectrumEnd& end_;
   const double q_;
   const double e0_;  // MHz
   const double kt_;  // cm-1
+  const double dipole_[3];
+  const double low_;
+  const double high_;
   // With jmax_auto, the list goes on while the lines of each J may still
   // come within auto_range of the strongest: until J is past the peak of
   // the levels' populations, where each J's strongest line only weakens
@@ -271,7 +280,7 @@ class LineMaker {
   // the strengths and frequencies grow), and its lines, in any range, are
   // all further below the strongest of the list than that.
   const bool automatic_;
-  std::int32_t last_;
+  alignas(64) std::int32_t last_;
   const double past_peak_;       // MHz
   double envelope_ = -INFINITY;  // LGINT of the strongest line of this J, in any range
   double strongest_ = -INFINITY;
@@ -280,8 +289,8 @@ class LineMaker {
   // edge of the list.
   std::vector<std::array<double, 2>> tops_;
   // Whether any pair of levels that a dipole component joins exists.
-  std::atomic<bool> joined_;
-  std::unique_ptr<SortedList> list_;
+  alignas(64) std::atomic<bool> joined_;
+  alignas(64) std::unique_ptr<SortedList> list_;
   // Runs taken, not yet in the list (under mutex_), and the lock of the
   // list's runs.
   struct Pending {
@@ -316,7 +325,9 @@ void LineMaker::make_line(const RotorLevel& up, double e_up, const RotorLevel& l
   if (g_up == 0.0 || g_low == 0.0) {
     return;
   }
-  joined_.store(true, std::memory_order_relaxed);
+  if (!joined_.load(std::memory_order_relaxed)) {
+    joined_.store(true, std::memory_order_relaxed);
+  }
   // The dipole leaves the nuclear spins as they are, so a line joins levels
   // of one spin species, of one weight: a component the symmetry forbids,
   // given all the same, joins species that no line joins.
@@ -327,7 +338,7 @@ void LineMaker::make_line(const RotorLevel& up, double e_up, const RotorLevel& l
   if (nu < lowest_frequency) {
     return;
   }
-  const double mu = options_.dipole[axis];
+  const double mu = dipole_[axis];
   const double elo = (e_low - e0_) / mhz_per_wavenumber;
   const double eup = (e_up - e0_) / mhz_per_wavenumber;
   const double intensity = intensity_constant * nu * strength * mu * mu * g_low *
@@ -342,7 +353,7 @@ void LineMaker::make_line(const RotorLevel& up, double e_up, const RotorLevel& l
   }
   const double lgint = std::log10(intensity);
   out.envelope = std::max(out.envelope, lgint);
-  if (nu < options_.low || nu > options_.high || lgint < floor) {
+  if (nu < low_ || nu > high_ || lgint < floor) {
     return;
   }
   // A line that a field of its catalog line cannot hold is never written,
@@ -486,8 +497,7 @@ void LineMaker::make_lines(const Unit& u, const Interrupt& check, Harvest& out,
   const JState& current = *states_[static_cast<std::size_t>(u.j)];
   const LevelsOfJ& upper =
       u.pair == 0 ? current.levels : states_[static_cast<std::size_t>(u.j) + 1]->levels;
-  const bool wanted[3] = {options_.dipole[0] != 0.0, options_.dipole[1] != 0.0,
-                          options_.dipole[2] != 0.0};
+  const bool wanted[3] = {dipole_[0] != 0.0, dipole_[1] != 0.0, dipole_[2] != 0.0};
   // Only the strengths of lines: each pair of levels on its own axis, and
   // in J the pairs of a level with those below it.
   NeededPairs needed;
@@ -504,7 +514,7 @@ void LineMaker::make_lines(const Unit& u, const Interrupt& check, Harvest& out,
     for (int i = 0; i < (u.pair == 0 ? i2 : n); ++i) {
       const RotorLevel x = level_label(u.j, i);
       const int axis = axis_of(x, y);
-      if (axis < 0 || options_.dipole[axis] == 0.0) {
+      if (axis < 0 || dipole_[axis] == 0.0) {
         continue;
       }
       const double strength = s[axis][static_cast<std::size_t>(i) +
