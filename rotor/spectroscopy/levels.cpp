@@ -7,6 +7,7 @@
 #include "rotor/error.h"
 #include "rotor/levels.h"
 #include "rotor/physics/lapack.h"
+#include "rotor/spectroscopy/wang_blocks.h"
 
 namespace rotor {
 namespace {
@@ -28,18 +29,6 @@ Block block_of(std::int32_t j, bool ka_odd, bool kc_odd) {
 
 std::int32_t first_k(Block b) {
   return b == e_plus ? 0 : b == e_minus ? 2 : 1;
-}
-
-// The levels of J, all 0, with room for their vectors when asked.
-LevelsOfJ empty_levels(std::int32_t j, bool vectors) {
-  const auto size = static_cast<std::size_t>(2 * j + 1);
-  LevelsOfJ out;
-  out.j = j;
-  out.energy.assign(size, 0.0);
-  if (vectors) {
-    out.vectors.assign(size * size, 0.0);
-  }
-  return out;
 }
 
 // The levels of each Wang block of J, in order of tau.
@@ -162,107 +151,143 @@ void band_of(const Elements& h, Block block, int n, int kd, std::vector<double>&
 
 }  // namespace
 
-LevelsOfJ rotor_levels(const double* abc, std::int32_t j, bool vectors,
-                       const Distortion& distortion) {
-  if (distortion.rigid()) {
-    return rotor_levels(abc, j, vectors);
-  }
+namespace {
+
+// The levels of a Wang block of the distorted rotor, by LAPACK's dsbev on
+// its band.
+void distorted_block(const double* abc, const Distortion& distortion, Block block, LevelsOfJ& out) {
+  const std::int32_t j = out.j;
+  const bool vectors = !out.vectors.empty();
   const Elements h = elements_of(abc, j, distortion);
-  LevelsOfJ out = empty_levels(j, vectors);
   std::vector<std::int32_t> labels[4];
   block_labels(j, labels);
+  const auto n = static_cast<int>(labels[block].size());
+  if (n == 0) {
+    return;
+  }
   // The band of each Wang block: K to K +- 2 for the A reduction, to K +- 6
   // for the S reduction.
   const int kd_full = distortion.reduction == Reduction::s ? 3 : 1;
-  std::vector<double> ab, w, z, work;
-  for (const Block block : {e_plus, e_minus, o_plus, o_minus}) {
-    const auto n = static_cast<int>(labels[block].size());
-    if (n == 0) {
-      continue;
+  const int kd = std::min(kd_full, n - 1);
+  const int ldab = kd + 1;
+  std::vector<double> ab;
+  band_of(h, block, n, kd, ab);
+  std::vector<double> w(static_cast<std::size_t>(n), 0.0);
+  std::vector<double> z(vectors ? static_cast<std::size_t>(n) * static_cast<std::size_t>(n) : 1,
+                        0.0);
+  std::vector<double> work(static_cast<std::size_t>(std::max(1, 3 * n - 2)), 0.0);
+  const char jobz = vectors ? 'V' : 'N';
+  const char uplo = 'U';
+  const int ldz = vectors ? n : 1;
+  int info = 0;
+  dsbev_(&jobz, &uplo, &n, &kd, ab.data(), &ldab, w.data(), z.data(), &ldz, work.data(), &info, 1,
+         1);
+  if (info != 0) {
+    throw Error("eigenvalue computation failed, dsbev info " + std::to_string(info));
+  }
+  for (int r = 0; r < n; ++r) {
+    const double e = w[static_cast<std::size_t>(r)];
+    if (!std::isfinite(e) || (j > 0 && !(e > 0.0))) {
+      throw Error("the distortion constants are too large at J = " + std::to_string(j) +
+                  ": a level comes out " + (std::isfinite(e) ? "at or below 0_00" : "infinite"));
     }
-    const int kd = std::min(kd_full, n - 1);
-    const int ldab = kd + 1;
-    band_of(h, block, n, kd, ab);
-    w.assign(static_cast<std::size_t>(n), 0.0);
-    z.assign(vectors ? static_cast<std::size_t>(n) * static_cast<std::size_t>(n) : 1, 0.0);
-    work.assign(static_cast<std::size_t>(std::max(1, 3 * n - 2)), 0.0);
-    const char jobz = vectors ? 'V' : 'N';
-    const char uplo = 'U';
-    const int ldz = vectors ? n : 1;
-    int info = 0;
-    dsbev_(&jobz, &uplo, &n, &kd, ab.data(), &ldab, w.data(), z.data(), &ldz, work.data(), &info, 1,
-           1);
-    if (info != 0) {
-      throw Error("eigenvalue computation failed, dsbev info " + std::to_string(info));
+    const auto level = static_cast<std::size_t>(labels[block][static_cast<std::size_t>(r)]);
+    out.energy[level] = e;
+    if (vectors) {
+      put_vector(out, level, block, z.data() + static_cast<std::size_t>(r * n), n);
     }
-    for (int r = 0; r < n; ++r) {
-      const double e = w[static_cast<std::size_t>(r)];
-      if (!std::isfinite(e) || (j > 0 && !(e > 0.0))) {
-        throw Error("the distortion constants are too large at J = " + std::to_string(j) +
-                    ": a level comes out " + (std::isfinite(e) ? "at or below 0_00" : "infinite"));
-      }
-      const auto level = static_cast<std::size_t>(labels[block][static_cast<std::size_t>(r)]);
-      out.energy[level] = e;
-      if (vectors) {
-        put_vector(out, level, block, z.data() + static_cast<std::size_t>(r * n), n);
-      }
+  }
+}
+
+// The levels of a Wang block of the rigid rotor, each block tridiagonal
+// (LAPACK's dstev).
+void rigid_block(const double* abc, Block block, LevelsOfJ& out) {
+  const std::int32_t j = out.j;
+  const bool vectors = !out.vectors.empty();
+  const double a = abc[0];
+  const double b = abc[1];
+  const double c = abc[2];
+  const double jj = static_cast<double>(j) * (j + 1);
+  std::vector<std::int32_t> labels[4];
+  block_labels(j, labels);
+  const auto n = static_cast<int>(labels[block].size());
+  if (n == 0) {
+    return;
+  }
+  std::vector<double> d(static_cast<std::size_t>(n), 0.0);
+  std::vector<double> e(static_cast<std::size_t>(n), 0.0);
+  for (int r = 0; r < n; ++r) {
+    const double k = first_k(block) + 2 * r;
+    d[static_cast<std::size_t>(r)] = (b + c) / 2 * (jj - k * k) + a * k * k;
+    if (r + 1 < n) {
+      // <K+2|H|K> = (B - C)/4 sqrt{[J(J+1) - K(K+1)] [J(J+1) - (K+1)(K+2)]}
+      e[static_cast<std::size_t>(r)] =
+          (b - c) / 4 * std::sqrt((jj - k * (k + 1)) * (jj - (k + 1) * (k + 2)));
     }
+  }
+  if (block == e_plus && n > 1) {
+    e[0] *= std::sqrt(2.0);
+  }
+  if (block == o_plus || block == o_minus) {
+    d[0] += (block == o_plus ? 1 : -1) * (b - c) / 4 * jj;
+  }
+  const char jobz = vectors ? 'V' : 'N';
+  std::vector<double> z(vectors ? static_cast<std::size_t>(n) * static_cast<std::size_t>(n) : 1,
+                        0.0);
+  std::vector<double> work(static_cast<std::size_t>(std::max(1, 2 * n - 2)), 0.0);
+  int info = 0;
+  const int ldz = vectors ? n : 1;
+  dstev_(&jobz, &n, d.data(), e.data(), z.data(), &ldz, work.data(), &info, 1);
+  if (info != 0) {
+    throw Error("eigenvalue computation failed, dstev info " + std::to_string(info));
+  }
+  // Levels of one species never cross: the sorted eigenvalues take the
+  // species' labels in order of tau, however close other species lie.
+  for (int r = 0; r < n; ++r) {
+    const auto level = static_cast<std::size_t>(labels[block][static_cast<std::size_t>(r)]);
+    out.energy[level] = d[static_cast<std::size_t>(r)];
+    if (vectors) {
+      put_vector(out, level, block, z.data() + static_cast<std::size_t>(r * n), n);
+    }
+  }
+}
+
+}  // namespace
+
+namespace detail {
+
+LevelsOfJ empty_levels(std::int32_t j, bool vectors) {
+  const auto size = static_cast<std::size_t>(2 * j + 1);
+  LevelsOfJ out;
+  out.j = j;
+  out.energy.assign(size, 0.0);
+  if (vectors) {
+    out.vectors.assign(size * size, 0.0);
+  }
+  return out;
+}
+
+void wang_block_levels(const double* abc, const Distortion& distortion, int block, LevelsOfJ& out) {
+  if (distortion.rigid()) {
+    rigid_block(abc, static_cast<Block>(block), out);
+  } else {
+    distorted_block(abc, distortion, static_cast<Block>(block), out);
+  }
+}
+
+}  // namespace detail
+
+LevelsOfJ rotor_levels(const double* abc, std::int32_t j, bool vectors,
+                       const Distortion& distortion) {
+  LevelsOfJ out = detail::empty_levels(j, vectors);
+  for (int block = 0; block < detail::wang_blocks; ++block) {
+    detail::wang_block_levels(abc, distortion, block, out);
   }
   return out;
 }
 
 LevelsOfJ rotor_levels(const double* abc, std::int32_t j, bool vectors) {
-  const double a = abc[0];
-  const double b = abc[1];
-  const double c = abc[2];
-  LevelsOfJ out = empty_levels(j, vectors);
-  const double jj = static_cast<double>(j) * (j + 1);
-  std::vector<std::int32_t> labels[4];
-  block_labels(j, labels);
-  std::vector<double> d, e, z, work;
-  for (const Block block : {e_plus, e_minus, o_plus, o_minus}) {
-    const auto n = static_cast<int>(labels[block].size());
-    if (n == 0) {
-      continue;
-    }
-    d.assign(static_cast<std::size_t>(n), 0.0);
-    e.assign(static_cast<std::size_t>(n), 0.0);
-    for (int r = 0; r < n; ++r) {
-      const double k = first_k(block) + 2 * r;
-      d[static_cast<std::size_t>(r)] = (b + c) / 2 * (jj - k * k) + a * k * k;
-      if (r + 1 < n) {
-        // <K+2|H|K> = (B - C)/4 sqrt{[J(J+1) - K(K+1)] [J(J+1) - (K+1)(K+2)]}
-        e[static_cast<std::size_t>(r)] =
-            (b - c) / 4 * std::sqrt((jj - k * (k + 1)) * (jj - (k + 1) * (k + 2)));
-      }
-    }
-    if (block == e_plus && n > 1) {
-      e[0] *= std::sqrt(2.0);
-    }
-    if (block == o_plus || block == o_minus) {
-      d[0] += (block == o_plus ? 1 : -1) * (b - c) / 4 * jj;
-    }
-    const char jobz = vectors ? 'V' : 'N';
-    z.assign(vectors ? static_cast<std::size_t>(n) * static_cast<std::size_t>(n) : 1, 0.0);
-    work.assign(static_cast<std::size_t>(std::max(1, 2 * n - 2)), 0.0);
-    int info = 0;
-    const int ldz = vectors ? n : 1;
-    dstev_(&jobz, &n, d.data(), e.data(), z.data(), &ldz, work.data(), &info, 1);
-    if (info != 0) {
-      throw Error("eigenvalue computation failed, dstev info " + std::to_string(info));
-    }
-    // Levels of one species never cross: the sorted eigenvalues take the
-    // species' labels in order of tau, however close other species lie.
-    for (int r = 0; r < n; ++r) {
-      const auto level = static_cast<std::size_t>(labels[block][static_cast<std::size_t>(r)]);
-      out.energy[level] = d[static_cast<std::size_t>(r)];
-      if (!vectors) {
-        continue;
-      }
-      put_vector(out, level, block, z.data() + static_cast<std::size_t>(r * n), n);
-    }
-  }
-  return out;
+  return rotor_levels(abc, j, vectors, Distortion{});
 }
 
 }  // namespace rotor
