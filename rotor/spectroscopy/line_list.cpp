@@ -17,6 +17,7 @@
 #include "rotor/catalog.h"
 #include "rotor/error.h"
 #include "rotor/spectroscopy/strength_blocks.h"
+#include "rotor/spectroscopy/wang_blocks.h"
 #include "rotor/threads/jobs.h"
 
 namespace rotor::detail {
@@ -157,6 +158,11 @@ struct Harvest {
 
 // One J as its units make it and the list takes it.
 struct JState {
+  // The levels are made empty once, found a Wang block at a time by
+  // whichever threads come first, and finished once.
+  std::once_flag sized;
+  std::once_flag blocks[wang_blocks];
+  std::exception_ptr block_error[wang_blocks];
   std::once_flag once;
   LevelsOfJ levels;  // with vectors, until the J is taken
   std::optional<LowerVectors> lower;
@@ -241,6 +247,7 @@ class LineMaker {
  private:
   void make_line(const RotorLevel& up, double e_up, const RotorLevel& low, double e_low,
                  double strength, int axis, double floor, Harvest& out);
+  void find_block(std::int32_t j, int b);
   JState& levels_of(std::int32_t j);
   void work(int t);
   bool claim(Unit& u);
@@ -304,9 +311,10 @@ class LineMaker {
   std::mutex mutex_;
   std::condition_variable taken_;
   std::vector<std::unique_ptr<JState>> states_;
-  Unit cursor_;                   // the next unit to hand out
-  std::int32_t levels_next_ = 0;  // the next J whose levels are found ahead
-  std::int64_t handed_ = 0;       // units handed out, and those of the J taken
+  Unit cursor_;  // the next unit to hand out
+  // The next Wang block to find ahead: J times wang_blocks, and the block.
+  std::int32_t levels_next_ = 0;
+  std::int64_t handed_ = 0;  // units handed out, and those of the J taken
   std::int64_t units_taken_ = 0;
   std::int32_t next_take_ = 0;
   int threads_ = 1;
@@ -426,15 +434,38 @@ void LineMaker::linear() {
 
 // The levels of J with their vectors, made once, by the first unit that
 // needs them.
+// Block b of the levels of J, found once, by the first thread that needs
+// it; what fails is kept, to be thrown for the whole J.
+void LineMaker::find_block(std::int32_t j, int b) {
+  JState& s = *states_[static_cast<std::size_t>(j)];
+  std::call_once(s.sized, [&] { s.levels = empty_levels(j, true); });
+  std::call_once(s.blocks[b], [&] {
+    try {
+      wang_block_levels(abc_, options_.distortion, b, s.levels);
+    } catch (...) {
+      s.block_error[b] = std::current_exception();
+    }
+  });
+}
+
+// The levels of J with their vectors, made once: its blocks, found by the
+// threads that took them ahead or here, and then what the units take of
+// them. A block's failure is thrown in the order one thread meets them.
 JState& LineMaker::levels_of(std::int32_t j) {
   JState& s = *states_[static_cast<std::size_t>(j)];
+  for (int b = 0; b < wang_blocks; ++b) {
+    find_block(j, b);
+  }
   std::call_once(s.once, [&] {
-    LevelsOfJ levels = rotor_levels(abc_, j, true, options_.distortion);
-    s.lowest = *std::min_element(levels.energy.begin(), levels.energy.end());
-    if (!options_.distortion.rigid()) {
-      s.share = distortion_share(levels, rotor_levels(abc_, j, false));
+    for (const std::exception_ptr& e : s.block_error) {
+      if (e) {
+        std::rethrow_exception(e);
+      }
     }
-    s.levels = std::move(levels);
+    s.lowest = *std::min_element(s.levels.energy.begin(), s.levels.energy.end());
+    if (!options_.distortion.rigid()) {
+      s.share = distortion_share(s.levels, rotor_levels(abc_, j, false));
+    }
     s.lower.emplace(s.levels);
   });
   return s;
@@ -446,7 +477,7 @@ JState& LineMaker::levels_of(std::int32_t j) {
 bool LineMaker::claim(Unit& u) {
   std::unique_lock<std::mutex> lock(mutex_);
   const auto levels_due = [&] {
-    return levels_next_ <= std::min(cursor_.j + levels_ahead, last_ + 1);
+    return levels_next_ / wang_blocks <= std::min(cursor_.j + levels_ahead, last_ + 1);
   };
   taken_.wait(lock, [&] {
     return error_ || cursor_.j > last_ || levels_due() || cursor_.j <= next_take_ ||
@@ -457,8 +488,10 @@ bool LineMaker::claim(Unit& u) {
   }
   if (levels_due()) {
     u = Unit{};
-    u.j = levels_next_++;
+    u.j = levels_next_ / wang_blocks;
+    u.pair = levels_next_ % wang_blocks;  // the Wang block
     u.levels_only = true;
+    ++levels_next_;
     return true;
   }
   const std::int32_t j = cursor_.j;
@@ -674,12 +707,8 @@ void LineMaker::work(int t) {
   try {
     for (Unit u; (check(), claim(u));) {
       if (u.levels_only) {
-        // A failure here is met again, and kept, by the units that need
-        // the levels.
-        try {
-          levels_of(u.j);
-        } catch (...) {
-        }
+        // A failure here is kept for the units that need the levels.
+        find_block(u.j, u.pair);
         continue;
       }
       run_unit(u, check, out, s);
