@@ -63,6 +63,7 @@ class CatalogPrinter : public rotor::LineSink {
   }
 
   bool concurrent() const override { return true; }
+  bool wants_lines() const override { return keep_; }
 
   void text(const rotor::SpectralLine* lines, std::size_t count, std::string& out) const override {
     out.reserve(count * catalog_line_bytes);

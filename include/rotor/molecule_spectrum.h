@@ -134,6 +134,9 @@ class LineSink {
   // the list, and then lines() for each stretch in order, with the text
   // text() made for it.
   virtual bool concurrent() const { return false; }
+  // A concurrent sink that needs only the text says so, and its lines()
+  // then has the count of a stretch's lines and no lines (nullptr).
+  virtual bool wants_lines() const { return true; }
   virtual void text(const SpectralLine* /*lines*/, std::size_t /*count*/,
                     std::string& /*out*/) const {}
   virtual void lines(const SpectralLine* /*lines*/, std::size_t /*count*/,

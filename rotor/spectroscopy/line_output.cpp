@@ -9,11 +9,16 @@
 namespace rotor::detail {
 namespace {
 
-// A part of the list as it waits for its turn: its lines and their text.
+// A part of the list as it waits for its turn: its lines and their text,
+// or the text alone for a sink that wants no lines.
 struct MadePart {
   std::vector<SpectralLine> lines;
+  std::size_t count = 0;
   std::string text;
 };
+
+// The lines of a part a text needs no more of are made this many at a time.
+constexpr std::size_t text_chunk = 256;
 
 // Collects the lines in order.
 class Collector : public LineSink {
@@ -70,6 +75,7 @@ LineCounts count_lines(const SortedList& list, std::int64_t gup_limit, int threa
 void hand_out(const SortedList& list, std::int64_t gup_limit, LineSink& sink, int threads,
               WorkerPool* pool) {
   const bool concurrent = sink.concurrent();
+  const bool keep_lines = sink.wants_lines();
   // Each part's lines and text are made on its thread, and wait here for
   // their turn; once out, their memory goes to a later part, so that the
   // parts under way keep theirs and take no more from the system.
@@ -87,15 +93,32 @@ void hand_out(const SortedList& list, std::int64_t gup_limit, LineSink& sink, in
             spare.pop_back();
           }
         }
-        p.lines.reserve(count);
-        for (std::size_t k = 0; k < count; ++k) {
-          SpectralLine l = list.line(records[k]);
-          if (l.gup <= gup_limit) {
-            p.lines.push_back(l);
+        if (concurrent && !keep_lines) {
+          // The text alone: the lines in chunks, their memory the thread's.
+          thread_local std::vector<SpectralLine> chunk;
+          for (std::size_t from = 0; from < count; from += text_chunk) {
+            chunk.clear();
+            for (std::size_t k = from; k < std::min(count, from + text_chunk); ++k) {
+              SpectralLine l = list.line(records[k]);
+              if (l.gup <= gup_limit) {
+                chunk.push_back(l);
+              }
+            }
+            sink.text(chunk.data(), chunk.size(), p.text);
+            p.count += chunk.size();
           }
-        }
-        if (concurrent) {
-          sink.text(p.lines.data(), p.lines.size(), p.text);
+        } else {
+          p.lines.reserve(count);
+          for (std::size_t k = 0; k < count; ++k) {
+            SpectralLine l = list.line(records[k]);
+            if (l.gup <= gup_limit) {
+              p.lines.push_back(l);
+            }
+          }
+          p.count = p.lines.size();
+          if (concurrent) {
+            sink.text(p.lines.data(), p.lines.size(), p.text);
+          }
         }
         const std::lock_guard<std::mutex> lock(mutex);
         made.emplace(part, std::move(p));
@@ -109,7 +132,7 @@ void hand_out(const SortedList& list, std::int64_t gup_limit, LineSink& sink, in
           made.erase(it);
         }
         if (concurrent) {
-          sink.lines(p.lines.data(), p.lines.size(), p.text);
+          sink.lines(keep_lines ? p.lines.data() : nullptr, p.count, p.text);
         } else {
           for (const SpectralLine& l : p.lines) {
             sink.line(l);
@@ -120,6 +143,7 @@ void hand_out(const SortedList& list, std::int64_t gup_limit, LineSink& sink, in
           return;
         }
         p.lines.clear();
+        p.count = 0;
         p.text.clear();
         const std::lock_guard<std::mutex> lock(mutex);
         spare.push_back(std::move(p));

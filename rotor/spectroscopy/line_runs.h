@@ -93,8 +93,9 @@ class LineRuns {
   std::unique_ptr<TempFile> file_;
 };
 
-// Parts of about this many lines: the text of a few of them per thread,
-// waiting for their turn, is a few MiB.
-inline constexpr std::size_t part_lines = 4096;
+// Parts of about this many lines: the text of one is under the quarter MiB
+// past which a block of memory is the kernel's, so that the threads making
+// parts at once reuse memory rather than fault in fresh pages all together.
+inline constexpr std::size_t part_lines = 2048;
 
 }  // namespace rotor::detail
