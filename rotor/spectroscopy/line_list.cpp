@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -34,7 +35,7 @@ constexpr int block_levels = 16;
 // Units taken beyond the J being waited for, for each thread: enough for
 // every thread to find work while one J is finished, few enough that the
 // levels of J ahead stay a few.
-constexpr int units_ahead = 6;
+constexpr int units_ahead = 10;
 // The levels of this many J past the one whose units are handed out are
 // found ahead, by threads of their own, so that the units of a J seldom wait
 // for its levels: one thread finding them while the others wait was a fifth
@@ -100,7 +101,7 @@ class WideLines {
  private:
   // How many are within the cut, and the least value among them (0 for
   // none).
-  static double least(const std::vector<std::pair<double, double>>& lines, double cut,
+  static double least(const std::deque<std::pair<double, double>>& lines, double cut,
                       std::int64_t& count) {
     double from = INFINITY;
     count = 0;
@@ -113,10 +114,12 @@ class WideLines {
     return count > 0 ? from : 0;
   }
 
-  std::vector<double> j_;
-  std::vector<std::pair<double, double>> frequency_;  // LGINT, MHz
-  std::vector<std::pair<double, double>> elo_;        // LGINT, cm-1
-  std::vector<double> lgint_;
+  // Deques, which grow a block at a time: the lines past J = 359 of a long
+  // list are a million.
+  std::deque<double> j_;
+  std::deque<std::pair<double, double>> frequency_;  // LGINT, MHz
+  std::deque<std::pair<double, double>> elo_;        // LGINT, cm-1
+  std::deque<double> lgint_;
   std::size_t at_prune_ = 0;
 };
 
@@ -610,6 +613,9 @@ void LineMaker::finish_unit(const Unit& u, Harvest& out) {
     }
   }
   for (int pair = 0; pair < 2; ++pair) {
+    // Held at their size: the list's budget counts the lines, not the room
+    // their growth left.
+    s.lines[pair].shrink_to_fit();
     std::sort(s.lines[pair].begin(), s.lines[pair].end(), line_before);
     for (const LineRecord& l : s.lines[pair]) {
       s.top[pair] = std::max(s.top[pair], l.lgint);

@@ -134,6 +134,7 @@ void LineRuns::add(std::vector<LineRecord>&& lines, double cut) {
   if (run.size == 0) {
     return;
   }
+  run.records.shrink_to_fit();
   run.sample(run.records.data());
   records_ += run.size;
   if (held_ + run.size * sizeof(LineRecord) > budget_) {
