@@ -220,10 +220,9 @@ struct PartQueue {
 
 }  // namespace
 
-void LineRuns::merge(double cut, int threads, WorkerPool* pool, const PartWork& work,
-                     const PartDone& done) const {
-  // The parts are bounded by every few samples of all the runs, so each
-  // holds about part_lines lines, wherever the runs crowd.
+// The parts are bounded by every few samples of all the runs, so each
+// holds about part_lines lines, wherever the runs crowd.
+std::vector<LineRecord> LineRuns::part_bounds() const {
   std::vector<LineRecord> samples;
   for (const Run& run : runs_) {
     samples.insert(samples.end(), run.samples.begin(), run.samples.end());
@@ -234,6 +233,12 @@ void LineRuns::merge(double cut, int threads, WorkerPool* pool, const PartWork& 
        k += part_lines / sample_every) {
     bounds.push_back(samples[k]);
   }
+  return bounds;
+}
+
+void LineRuns::merge(double cut, int threads, WorkerPool* pool, const PartWork& work,
+                     const PartDone& done) const {
+  const std::vector<LineRecord> bounds = part_bounds();
   PoolLease lease(pool, threads);
   PartQueue q;
   q.parts = runs_.empty() ? 0 : bounds.size() + 1;

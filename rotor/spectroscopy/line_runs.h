@@ -84,6 +84,7 @@ class LineRuns {
   void spill(Run& run);
   std::vector<LineRecord> read(const Run& run, std::size_t from, std::size_t to) const;
   std::size_t lower_bound(const Run& run, const LineRecord& key) const;
+  std::vector<LineRecord> part_bounds() const;
 
   std::size_t budget_;        // bytes of records held in memory
   std::size_t held_ = 0;      // bytes of records in memory now
