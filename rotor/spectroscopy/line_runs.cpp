@@ -88,11 +88,6 @@ struct LineRuns::Run {
 LineRuns::LineRuns(std::size_t budget) : budget_(budget) {}
 LineRuns::~LineRuns() = default;
 
-std::size_t LineRuns::spilled_runs() const {
-  return static_cast<std::size_t>(
-      std::count_if(runs_.begin(), runs_.end(), [](const Run& r) { return r.spilled; }));
-}
-
 void LineRuns::prune(double cut) {
   held_ = 0;
   for (Run& run : runs_) {
@@ -122,7 +117,7 @@ void LineRuns::spill(Run& run) {
 void LineRuns::add(std::vector<LineRecord>&& lines, double cut) {
   Run run;
   run.records = std::move(lines);
-  const std::size_t bytes = [&] { return run.records.size() * sizeof(LineRecord); }();
+  const std::size_t bytes = run.records.size() * sizeof(LineRecord);
   // Lines below the cut of the list so far never come back, since it only
   // rises: the runs in memory drop them whenever they have doubled, and
   // before any run goes to the file.

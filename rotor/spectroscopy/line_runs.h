@@ -76,7 +76,6 @@ class LineRuns {
             const std::function<void(int t, const LineRecord*, std::size_t)>& each) const;
 
   std::size_t records() const { return records_; }
-  std::size_t spilled_runs() const;
 
  private:
   struct Run;
