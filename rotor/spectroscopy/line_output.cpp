@@ -17,7 +17,7 @@ struct MadePart {
   std::string text;
 };
 
-// The lines of a part a text needs no more of are made this many at a time.
+// The lines of a part are made this many at a time.
 constexpr std::size_t text_chunk = 256;
 
 // Collects the lines in order.
@@ -76,6 +76,9 @@ void hand_out(const SortedList& list, std::int64_t gup_limit, LineSink& sink, in
               WorkerPool* pool) {
   const bool concurrent = sink.concurrent();
   const bool keep_lines = sink.wants_lines();
+  // A sink written line by line needs the lines; a concurrent one, if it
+  // says so.
+  const bool with_lines = !concurrent || keep_lines;
   // Each part's lines and text are made on its thread, and wait here for
   // their turn; once out, their memory goes to a later part, so that the
   // parts under way keep theirs and take no more from the system.
@@ -93,32 +96,25 @@ void hand_out(const SortedList& list, std::int64_t gup_limit, LineSink& sink, in
             spare.pop_back();
           }
         }
-        if (concurrent && !keep_lines) {
-          // The text alone: the lines in chunks, their memory the thread's.
-          thread_local std::vector<SpectralLine> chunk;
-          for (std::size_t from = 0; from < count; from += text_chunk) {
-            chunk.clear();
-            for (std::size_t k = from; k < std::min(count, from + text_chunk); ++k) {
-              SpectralLine l = list.line(records[k]);
-              if (l.gup <= gup_limit) {
-                chunk.push_back(l);
-              }
-            }
-            sink.text(chunk.data(), chunk.size(), p.text);
-            p.count += chunk.size();
-          }
-        } else {
-          p.lines.reserve(count);
-          for (std::size_t k = 0; k < count; ++k) {
+        // The lines in chunks of the thread's own memory: their text made
+        // as they come, and the lines themselves kept only for a sink that
+        // takes them.
+        thread_local std::vector<SpectralLine> chunk;
+        for (std::size_t from = 0; from < count; from += text_chunk) {
+          chunk.clear();
+          for (std::size_t k = from; k < std::min(count, from + text_chunk); ++k) {
             SpectralLine l = list.line(records[k]);
             if (l.gup <= gup_limit) {
-              p.lines.push_back(l);
+              chunk.push_back(l);
             }
           }
-          p.count = p.lines.size();
           if (concurrent) {
-            sink.text(p.lines.data(), p.lines.size(), p.text);
+            sink.text(chunk.data(), chunk.size(), p.text);
           }
+          if (with_lines) {
+            p.lines.insert(p.lines.end(), chunk.begin(), chunk.end());
+          }
+          p.count += chunk.size();
         }
         const std::lock_guard<std::mutex> lock(mutex);
         made.emplace(part, std::move(p));
