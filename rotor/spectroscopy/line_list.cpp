@@ -780,7 +780,6 @@ std::unique_ptr<SortedList> LineMaker::finish() {
     end_.edge = edge - strongest_;
   }
   list_->cut = cut;
-  list_->strongest = strongest_;
   return std::move(list_);
 }
 

@@ -29,7 +29,6 @@ class SortedList {
   SpectralLine line(const LineRecord& record) const;
 
   double cut = -INFINITY;  // LGINT: lines below it are not in the list
-  double strongest = -INFINITY;
 
  private:
   LineRuns runs_;
