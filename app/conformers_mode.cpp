@@ -16,6 +16,7 @@
 
 #include "app/geometry.h"
 #include "app/modes.h"
+#include "app/process_pool.h"
 #include "rotor/conformer_records.h"
 #include "rotor/conformers.h"
 #include "rotor/read_frames.h"
@@ -239,7 +240,7 @@ void tell_best(const std::vector<rotor::Conformer>& rows) {
 }  // namespace
 
 int run_conformers(const Options& options) {
-  rotor::WorkerPool pool;
+  rotor::WorkerPool& pool = process_pool();
   rotor::ConformerSettings settings = options.conformers;
   if (options.temperature_given) {
     settings.temperature = options.spectrum.temperature;

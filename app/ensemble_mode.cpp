@@ -7,6 +7,7 @@
 
 #include "app/modes.h"
 #include "app/plot.h"
+#include "app/process_pool.h"
 #include "rotor/catalog.h"
 #include "rotor/ensemble_spectrum.h"
 #include "rotor/worker_pool.h"
@@ -56,7 +57,7 @@ void draw_ensemble(const Options& options, const rotor::EnsembleSpectrum& e) {
 }  // namespace
 
 int run_ensemble_spectrum(const Options& options) {
-  rotor::WorkerPool pool;
+  rotor::WorkerPool& pool = process_pool();
   rotor::FrameOptions frames;
   frames.natoms = options.natoms;
   frames.threads = options.threads;

@@ -15,6 +15,7 @@
 #include "app/kraitchman.h"
 #include "app/output_file.h"
 #include "app/plot.h"
+#include "app/process_pool.h"
 #include "app/spcat_files.h"
 #include "app/spectrum_mode.h"
 #include "rotor/error.h"
@@ -139,7 +140,7 @@ struct FrameModes {
   const Options& options;
   // Every thread of the run is one of this pool's, started when first
   // needed: the reader's, the sums' of a large frame, the spectrum's.
-  rotor::WorkerPool pool;
+  rotor::WorkerPool& pool = process_pool();
   rotor::BlockedConstants blocked;
   HessianFile hessian;
   SpectrumResult spectrum;

@@ -62,6 +62,13 @@ class WorkerPool {
   // must not throw.
   void run(int count, const std::function<void(int)>& job);
 
+  // Runs job(0) on the calling thread, and job(t) on each thread t below
+  // `count` that is ready for it before job(0) returns, and returns when
+  // all of those have returned. For a job whose threads take their work
+  // from what is left, which thread 0 alone would finish: it never waits
+  // for a thread that was asleep, or is still starting, to wake.
+  void share(int count, const std::function<void(int)>& job);
+
  private:
   struct State;
   std::unique_ptr<State> state_;

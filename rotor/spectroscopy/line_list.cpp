@@ -41,6 +41,9 @@ constexpr int units_ahead = 10;
 // for its levels: one thread finding them while the others wait was a fifth
 // of the list's time.
 constexpr std::int32_t levels_ahead = 2;
+// Past this J the vectors of a J are megabytes, and its units many enough
+// for one J ahead to be found in their time.
+constexpr std::int32_t one_ahead_from = 250;
 
 // The lines in the range and within the cut that a field of their catalog
 // line cannot hold: they are left out, and counted. What the count needs of
@@ -73,10 +76,11 @@ class WideLines {
     lgint_.insert(lgint_.end(), more.lgint_.begin(), more.lgint_.end());
   }
 
-  // Drops those below `cut` whenever they have doubled since the last time.
+  // Drops those below `cut` whenever they have grown by a quarter since the
+  // last time: a long list holds a million.
   void prune(double cut) {
     const std::size_t held = j_.size() + frequency_.size() + elo_.size() + lgint_.size();
-    if (held < 2 * at_prune_ + 4096) {
+    if (held < at_prune_ + at_prune_ / 4 + 4096) {
       return;
     }
     std::erase_if(j_, [cut](double l) { return l < cut; });
@@ -175,8 +179,9 @@ struct JState {
   std::mutex mutex;  // for what follows, while units add to it
   int units = 0;
   int done = 0;
-  bool more = false;  // with R lines
-  std::vector<LineRecord> lines[2];
+  bool more = false;                                   // with R lines
+  std::vector<std::vector<LineRecord>> unit_lines[2];  // each unit's, sorted
+  std::vector<LineRecord> lines[2];                    // all of them, merged
   WideLines wide[2];
   double envelope[2] = {-INFINITY, -INFINITY};
   double top[2] = {-INFINITY, -INFINITY};  // LGINT of the strongest line kept
@@ -258,6 +263,7 @@ class LineMaker {
   void make_lines(const Unit& u, const Interrupt& check, Harvest& out, std::vector<double> (&s)[3]);
   void finish_unit(const Unit& u, Harvest& out);
   void take_ready();
+  void add_pending();
   void take(std::int32_t j);
   void add_run(std::vector<LineRecord>&& lines);
   void note_distortion(std::int32_t j, double share);
@@ -480,7 +486,8 @@ JState& LineMaker::levels_of(std::int32_t j) {
 bool LineMaker::claim(Unit& u) {
   std::unique_lock<std::mutex> lock(mutex_);
   const auto levels_due = [&] {
-    return levels_next_ / wang_blocks <= std::min(cursor_.j + levels_ahead, last_ + 1);
+    const std::int32_t ahead = cursor_.j < one_ahead_from ? levels_ahead : 1;
+    return levels_next_ / wang_blocks <= std::min(cursor_.j + ahead, last_ + 1);
   };
   taken_.wait(lock, [&] {
     return error_ || cursor_.j > last_ || levels_due() || cursor_.j <= next_take_ ||
@@ -598,28 +605,41 @@ void LineMaker::stop_with(std::exception_ptr e) {
   taken_.notify_all();
 }
 
-// The unit's lines go to its J; the thread that finishes a J's last unit
-// sorts its lines, and takes into the list every J that is ready.
+// The unit's lines go to its J, sorted here, on the unit's thread, and
+// kept at their size; the thread that finishes a J's last unit merges
+// them, and takes into the list every J that is ready.
 void LineMaker::finish_unit(const Unit& u, Harvest& out) {
+  std::sort(out.lines.begin(), out.lines.end(), line_before);
+  double top = -INFINITY;
+  for (const LineRecord& l : out.lines) {
+    top = std::max(top, l.lgint);
+  }
+  std::vector<LineRecord> sorted(out.lines.begin(), out.lines.end());
   JState& s = *states_[static_cast<std::size_t>(u.j)];
   {
     const std::lock_guard<std::mutex> lock(s.mutex);
-    std::vector<LineRecord>& lines = s.lines[u.pair];
-    lines.insert(lines.end(), out.lines.begin(), out.lines.end());
+    if (!sorted.empty()) {
+      s.unit_lines[u.pair].push_back(std::move(sorted));
+    }
     s.wide[u.pair].append(out.wide);
     s.envelope[u.pair] = std::max(s.envelope[u.pair], out.envelope);
+    s.top[u.pair] = std::max(s.top[u.pair], top);
     if (++s.done < s.units) {
       return;
     }
   }
   for (int pair = 0; pair < 2; ++pair) {
+    std::vector<Stretch> stretches;
+    std::size_t count = 0;
+    for (const std::vector<LineRecord>& lines : s.unit_lines[pair]) {
+      stretches.push_back({lines.data(), lines.data() + lines.size()});
+      count += lines.size();
+    }
     // Held at their size: the list's budget counts the lines, not the room
     // their growth left.
-    s.lines[pair].shrink_to_fit();
-    std::sort(s.lines[pair].begin(), s.lines[pair].end(), line_before);
-    for (const LineRecord& l : s.lines[pair]) {
-      s.top[pair] = std::max(s.top[pair], l.lgint);
-    }
+    s.lines[pair].reserve(count);
+    merge_stretches(stretches, -INFINITY, s.lines[pair]);
+    std::vector<std::vector<LineRecord>>().swap(s.unit_lines[pair]);
   }
   {
     const std::lock_guard<std::mutex> lock(mutex_);
@@ -644,21 +664,35 @@ void LineMaker::take_ready() {
     }
     taken_.notify_all();
   }
-  // The runs of the J just taken join the list outside the lock of the
-  // units, since pruning the list takes a while: in any order, as the cut
-  // each goes with only rises and the merge sorts.
-  const std::lock_guard<std::mutex> lock(runs_mutex_);
-  std::vector<Pending> runs;
-  {
-    const std::lock_guard<std::mutex> units(mutex_);
-    runs.swap(pending_);
-  }
-  try {
-    for (Pending& run : runs) {
-      list_->runs().add(std::move(run.lines), run.cut);
+  add_pending();
+}
+
+// The runs of the J taken join the list outside the lock of the units,
+// since pruning the list takes a while: in any order, as the cut each goes
+// with only rises and the merge sorts. The thread that holds the list adds
+// those that others take meanwhile; the others go on with their units.
+void LineMaker::add_pending() {
+  for (;;) {
+    std::unique_lock<std::mutex> adding(runs_mutex_, std::try_to_lock);
+    if (!adding.owns_lock()) {
+      return;
     }
-  } catch (...) {
-    stop_with(std::current_exception());
+    std::vector<Pending> runs;
+    {
+      const std::lock_guard<std::mutex> units(mutex_);
+      runs.swap(pending_);
+    }
+    if (runs.empty()) {
+      return;
+    }
+    try {
+      for (Pending& run : runs) {
+        list_->runs().add(std::move(run.lines), run.cut);
+      }
+    } catch (...) {
+      stop_with(std::current_exception());
+      return;
+    }
   }
 }
 
@@ -739,7 +773,9 @@ void LineMaker::asymmetric() {
     s = std::make_unique<JState>();
   }
   tops_.assign(states_.size(), {-INFINITY, -INFINITY});
-  lease.run([this](int t) { work(t); });
+  lease.share([this](int t) { work(t); });
+  // Runs taken as the last thread to hold the list let it go.
+  add_pending();
   if (error_) {
     std::rethrow_exception(error_);
   }

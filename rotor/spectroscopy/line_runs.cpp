@@ -33,21 +33,16 @@ RotorLevel unpack_one(std::uint64_t x) {
           static_cast<std::int32_t>(x & level_mask)};
 }
 
-// A stretch of a run being merged: the next line and the end.
-struct Cursor {
-  const LineRecord* at;
-  const LineRecord* end;
-};
+}  // namespace
 
-// The lines of the stretches at or above `cut`, merged into `out`.
-void merge_stretches(std::vector<Cursor>& cursors, double cut, std::vector<LineRecord>& out) {
+void merge_stretches(std::vector<Stretch>& cursors, double cut, std::vector<LineRecord>& out) {
   out.clear();
   // A heap of the stretches by their next line, the first on top.
-  const auto later = [](const Cursor& x, const Cursor& y) { return line_before(*y.at, *x.at); };
+  const auto later = [](const Stretch& x, const Stretch& y) { return line_before(*y.at, *x.at); };
   std::make_heap(cursors.begin(), cursors.end(), later);
   while (!cursors.empty()) {
     std::pop_heap(cursors.begin(), cursors.end(), later);
-    Cursor& c = cursors.back();
+    Stretch& c = cursors.back();
     if (c.at->lgint >= cut) {
       out.push_back(*c.at);
     }
@@ -58,8 +53,6 @@ void merge_stretches(std::vector<Cursor>& cursors, double cut, std::vector<LineR
     }
   }
 }
-
-}  // namespace
 
 std::uint64_t pack_levels(const RotorLevel& upper, const RotorLevel& lower) {
   return (pack_one(upper) << (3 * level_bits)) | pack_one(lower);
@@ -72,7 +65,7 @@ void unpack_levels(std::uint64_t levels, RotorLevel& upper, RotorLevel& lower) {
 
 struct LineRuns::Run {
   std::vector<LineRecord> records;  // none once the run is in the file
-  std::vector<LineRecord> samples;  // records[k * sample_every]
+  std::vector<LineRecord> samples;  // records[k * sample_every], once in the file
   std::uint64_t offset = 0;         // where the file holds it
   std::size_t size = 0;
   bool spilled = false;
@@ -89,6 +82,11 @@ LineRuns::LineRuns(std::size_t budget) : budget_(budget) {}
 LineRuns::~LineRuns() = default;
 
 void LineRuns::prune(double cut) {
+  // Under the cut of the last prune, nothing is left to drop.
+  if (cut <= pruned_at_cut_) {
+    at_prune_ = held_;
+    return;
+  }
   held_ = 0;
   for (Run& run : runs_) {
     if (run.spilled) {
@@ -100,15 +98,19 @@ void LineRuns::prune(double cut) {
     run.size = run.records.size();
     records_ += run.size;
     held_ += run.size * sizeof(LineRecord);
-    run.sample(run.records.data());
   }
   at_prune_ = held_;
+  pruned_at_cut_ = cut;
 }
 
+// A run in the file keeps a sample of its records in memory, counted with
+// the records held, to find its places in it.
 void LineRuns::spill(Run& run) {
   if (!file_) {
     file_ = std::make_unique<TempFile>();
   }
+  run.sample(run.records.data());
+  sampled_ += run.samples.size() * sizeof(LineRecord);
   run.offset = file_->append(run.records.data(), run.size * sizeof(LineRecord));
   run.spilled = true;
   std::vector<LineRecord>().swap(run.records);
@@ -121,7 +123,8 @@ void LineRuns::add(std::vector<LineRecord>&& lines, double cut) {
   // Lines below the cut of the list so far never come back, since it only
   // rises: the runs in memory drop them whenever they have doubled, and
   // before any run goes to the file.
-  if (held_ + bytes > budget_ || held_ + bytes >= 2 * at_prune_ + (std::size_t{1} << 20)) {
+  if (held_ + sampled_ + bytes > budget_ ||
+      held_ + bytes >= 2 * at_prune_ + (std::size_t{1} << 20)) {
     std::erase_if(run.records, [cut](const LineRecord& l) { return l.lgint < cut; });
     prune(cut);
   }
@@ -130,9 +133,8 @@ void LineRuns::add(std::vector<LineRecord>&& lines, double cut) {
     return;
   }
   run.records.shrink_to_fit();
-  run.sample(run.records.data());
   records_ += run.size;
-  if (held_ + run.size * sizeof(LineRecord) > budget_) {
+  if (held_ + sampled_ + run.size * sizeof(LineRecord) > budget_) {
     spill(run);
   } else {
     held_ += run.size * sizeof(LineRecord);
@@ -220,7 +222,13 @@ struct PartQueue {
 std::vector<LineRecord> LineRuns::part_bounds() const {
   std::vector<LineRecord> samples;
   for (const Run& run : runs_) {
-    samples.insert(samples.end(), run.samples.begin(), run.samples.end());
+    if (run.spilled) {
+      samples.insert(samples.end(), run.samples.begin(), run.samples.end());
+      continue;
+    }
+    for (std::size_t k = 0; k < run.size; k += sample_every) {
+      samples.push_back(run.records[k]);
+    }
   }
   std::sort(samples.begin(), samples.end(), line_before);
   std::vector<LineRecord> bounds;
@@ -241,7 +249,7 @@ void LineRuns::merge(double cut, int threads, WorkerPool* pool, const PartWork& 
   q.finished.assign(q.parts, 0);
   const auto part_of = [&](std::size_t k, std::vector<std::vector<LineRecord>>& read_back,
                            std::vector<LineRecord>& out) {
-    std::vector<Cursor> cursors;
+    std::vector<Stretch> cursors;
     read_back.resize(runs_.size());
     for (std::size_t r = 0; r < runs_.size(); ++r) {
       const Run& run = runs_[r];
@@ -259,7 +267,7 @@ void LineRuns::merge(double cut, int threads, WorkerPool* pool, const PartWork& 
     }
     merge_stretches(cursors, cut, out);
   };
-  lease.run([&](int) {
+  lease.share([&](int) {
     std::vector<std::vector<LineRecord>> read_back;
     std::vector<LineRecord> out;
     for (;;) {

@@ -3,6 +3,7 @@
 // library.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -35,6 +36,16 @@ void unpack_levels(std::uint64_t levels, RotorLevel& upper, RotorLevel& lower);
 inline bool line_before(const LineRecord& x, const LineRecord& y) {
   return x.frequency < y.frequency || (x.frequency == y.frequency && x.levels < y.levels);
 }
+
+// A sorted stretch of lines being merged: the next line and the end.
+struct Stretch {
+  const LineRecord* at;
+  const LineRecord* end;
+};
+
+// The lines of the stretches at or above `cut`, merged into `out` (emptied
+// first); `stretches` is used up.
+void merge_stretches(std::vector<Stretch>& stretches, double cut, std::vector<LineRecord>& out);
 
 // What is done with the lines of a part of the list, in order: on any
 // thread of the call, several parts at once.
@@ -88,7 +99,9 @@ class LineRuns {
   std::size_t budget_;        // bytes of records held in memory
   std::size_t held_ = 0;      // bytes of records in memory now
   std::size_t at_prune_ = 0;  // held_ after the last prune
-  std::size_t records_ = 0;   // in every run, below the cut or not
+  double pruned_at_cut_ = -INFINITY;
+  std::size_t sampled_ = 0;  // bytes of the samples of runs in the file
+  std::size_t records_ = 0;  // in every run, below the cut or not
   std::vector<Run> runs_;
   std::unique_ptr<TempFile> file_;
 };

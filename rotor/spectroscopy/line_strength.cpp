@@ -122,8 +122,8 @@ bool by_parity(const detail::LowerVectors& a, int n, const double* b, int m2, do
     return false;
   }
   std::fill(s, s + static_cast<std::size_t>(n) * static_cast<std::size_t>(m2), 0.0);
-  std::vector<double> b_part;
-  std::vector<double> s_part;
+  thread_local std::vector<double> b_part;
+  thread_local std::vector<double> s_part;
   for (int p = 0; p < 2; ++p) {
     const std::vector<int>& rows = a.rows(p);
     // The block's upper levels of this parity, by their Kc parity.
@@ -202,7 +202,12 @@ void strength_block(const LowerVectors& lower, const LevelsOfJ& upper, int first
   const double weight[3][3] = {{0, 1, 0}, {r, 0, -r}, {r, 0, r}};  // by q = -1, 0, +1
   // <J K; 1 -q | J2 K - q> by q + 1 and K + J: the same for every upper
   // level and axis.
-  std::vector<double> cg(3 * static_cast<std::size_t>(n));
+  // The scratch of a thread's blocks is its own and kept: made afresh for
+  // each block, on every thread at once, it was pages faulted in and given
+  // back all the time.
+  thread_local std::vector<double> cg;
+  thread_local std::vector<double> coupled;
+  cg.resize(3 * static_cast<std::size_t>(n));
   for (int q = -1; q <= 1; ++q) {
     for (std::int32_t k = -j; k <= j; ++k) {
       cg[static_cast<std::size_t>(q + 1) * static_cast<std::size_t>(n) +
@@ -210,7 +215,7 @@ void strength_block(const LowerVectors& lower, const LevelsOfJ& upper, int first
     }
   }
   const auto size = static_cast<std::size_t>(n) * static_cast<std::size_t>(count);
-  std::vector<double> coupled(size);
+  coupled.resize(size);
   for (int g = 0; g < 3; ++g) {
     if (!wanted[g]) {
       continue;

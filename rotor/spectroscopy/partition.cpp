@@ -194,7 +194,7 @@ std::vector<double> summed(const std::vector<std::array<double, 3>>& rotors, dou
   std::mutex failing;
   std::exception_ptr error;
   const std::int32_t ahead = 4 * lease.threads();
-  lease.run([&](int t) {
+  lease.share([&](int t) {
     try {
       while (take_shell(sums, ahead, t, [&](std::size_t k, std::int32_t j) {
         if (t == 0) {

@@ -45,6 +45,18 @@ class PoolLease {
     }
   }
 
+  // Runs job(0) on the calling thread, and job(t) on those of the other
+  // threads that are ready before it returns: for a job whose threads take
+  // their work from what is left. The job must not throw.
+  template <typename Job>
+  void share(Job&& job) {
+    if (threads_ == 1) {
+      job(0);
+    } else {
+      pool_->share(threads_, job);
+    }
+  }
+
  private:
   std::optional<WorkerPool> own_;
   WorkerPool* pool_;
@@ -92,11 +104,12 @@ class Failures {
 };
 
 // Runs job(t, i) for every i < tasks on the threads t of `lease`, each
-// thread taking the next task left when it is free. The job must not throw.
+// thread taking the next task left when it is free: threads still waking
+// find none left. The job must not throw.
 template <typename Job>
 void for_each_task(PoolLease& lease, std::size_t tasks, Job job) {
   std::atomic<std::size_t> next{0};
-  lease.run([&](int t) {
+  lease.share([&](int t) {
     for (std::size_t i = next.fetch_add(1, std::memory_order_relaxed); i < tasks;
          i = next.fetch_add(1, std::memory_order_relaxed)) {
       job(t, i);

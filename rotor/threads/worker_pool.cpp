@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -48,23 +49,41 @@ struct WorkerPool::State {
 
   // Thread t's loop; `seen` is the last job announced before it started.
   void serve(int t, std::uint64_t seen);
+  // Whether thread t may join the shared job of `word`: not if the job's
+  // caller has finished it, or gone on to another.
+  bool enter(std::uint64_t word);
+  // Announces a job on `count` threads, shared or not, and runs job(0).
+  void start_job(int count, bool shared, const std::function<void(int)>& job);
+  // Waits, awake for a while and then asleep, for `finished`.
+  template <typename Finished>
+  void wait_for(Finished finished);
 
-  // A job is announced by a new generation, with the number of threads it
-  // runs on in the same word, so that a thread that sits one job out never
-  // reads the count of the next. Threads spin on it for a while before
-  // they sleep, since jobs follow each other within milliseconds and waking
-  // a sleeping thread costs far more on a virtual machine.
+  // A job is announced by a new generation, with its kind and the number
+  // of threads it runs on in the same word, so that a thread that sits one
+  // job out never reads those of the next. Threads spin on it for a while
+  // before they sleep, since jobs follow each other within milliseconds and
+  // waking a sleeping thread costs far more on a virtual machine.
   static constexpr int count_bits = 16;
-  static std::uint64_t announce(std::uint64_t generation, int count) {
-    return generation << count_bits | static_cast<std::uint64_t>(count);
+  static constexpr std::uint64_t shared_bit = std::uint64_t{1} << count_bits;
+  static std::uint64_t announce(std::uint64_t generation, int count, bool shared) {
+    return generation << (count_bits + 1) | (shared ? shared_bit : 0) |
+           static_cast<std::uint64_t>(count);
   }
+  static std::uint64_t generation_of(std::uint64_t word) { return word >> (count_bits + 1); }
   static int count_of(std::uint64_t word) {
     return static_cast<int>(word & ((std::uint64_t{1} << count_bits) - 1));
   }
+  // A shared job's gate: the low bits of its generation, whether its caller
+  // has closed it, and how many threads entered before.
+  static constexpr std::uint64_t closed_bit = std::uint64_t{1} << 31;
+  static constexpr std::uint64_t entered_mask = closed_bit - 1;
+  static std::uint64_t gate_of(std::uint64_t word) { return generation_of(word) << 32; }
 
   int most;
   std::atomic<std::uint64_t> job_word{0};
-  std::atomic<int> running{0};
+  std::atomic<int> running{0};  // threads of a job that is not shared still at it
+  std::atomic<std::uint64_t> gate{0};
+  std::atomic<std::uint64_t> left{0};  // threads of a shared job done with it
   std::atomic<bool> stopping{false};
   const std::function<void(int)>* job = nullptr;
   std::mutex mutex;
@@ -73,7 +92,25 @@ struct WorkerPool::State {
   std::vector<std::thread> threads;
 };
 
+bool WorkerPool::State::enter(std::uint64_t word) {
+  const std::uint64_t mine = gate_of(word);
+  std::uint64_t g = gate.load(std::memory_order_acquire);
+  for (;;) {
+    if ((g & ~(closed_bit | entered_mask)) != mine || (g & closed_bit) != 0) {
+      return false;
+    }
+    if (gate.compare_exchange_weak(g, g + 1, std::memory_order_acq_rel)) {
+      return true;
+    }
+  }
+}
+
 void WorkerPool::State::serve(int t, std::uint64_t seen) {
+  // A thread's first allocation makes its own heap, which on a virtual
+  // machine with other threads starting can take a millisecond: made now,
+  // it costs no job that time.
+  void* volatile first = std::malloc(1);
+  std::free(first);
   const auto news = [&] {
     return stopping.load(std::memory_order_acquire) ||
            job_word.load(std::memory_order_acquire) != seen;
@@ -90,11 +127,49 @@ void WorkerPool::State::serve(int t, std::uint64_t seen) {
     if (t >= count_of(seen)) {
       continue;
     }
+    if ((seen & shared_bit) == 0) {
+      (*job)(t);
+      if (running.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        const std::lock_guard lock(mutex);
+        done.notify_one();
+      }
+      continue;
+    }
+    if (!enter(seen)) {
+      continue;
+    }
     (*job)(t);
-    if (running.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    // The last of the threads that entered, once the gate is closed, wakes
+    // the caller.
+    const std::uint64_t done_now = left.fetch_add(1, std::memory_order_acq_rel) + 1;
+    const std::uint64_t g = gate.load(std::memory_order_acquire);
+    if ((g & closed_bit) != 0 && (g & entered_mask) == done_now) {
       const std::lock_guard lock(mutex);
       done.notify_one();
     }
+  }
+}
+
+void WorkerPool::State::start_job(int count, bool shared, const std::function<void(int)>& f) {
+  job = &f;
+  running.store(count - 1, std::memory_order_relaxed);
+  left.store(0, std::memory_order_relaxed);
+  {
+    const std::lock_guard lock(mutex);
+    const std::uint64_t word =
+        announce(generation_of(job_word.load(std::memory_order_relaxed)) + 1, count, shared);
+    gate.store(gate_of(word), std::memory_order_relaxed);
+    job_word.store(word, std::memory_order_release);
+  }
+  start.notify_all();
+  f(0);
+}
+
+template <typename Finished>
+void WorkerPool::State::wait_for(Finished finished) {
+  if (!spin_until(finished)) {
+    std::unique_lock lock(mutex);
+    done.wait(lock, finished);
   }
 }
 
@@ -137,21 +212,22 @@ void WorkerPool::run(int count, const std::function<void(int)>& job) {
     job(0);
     return;
   }
-  s.job = &job;
-  s.running.store(n - 1, std::memory_order_relaxed);
-  {
-    const std::lock_guard lock(s.mutex);
-    const std::uint64_t generation =
-        (s.job_word.load(std::memory_order_relaxed) >> State::count_bits) + 1;
-    s.job_word.store(State::announce(generation, n), std::memory_order_release);
+  s.start_job(n, false, job);
+  s.wait_for([&s] { return s.running.load(std::memory_order_acquire) == 0; });
+}
+
+void WorkerPool::share(int count, const std::function<void(int)>& job) {
+  State& s = *state_;
+  const int n = std::clamp(count, 1, static_cast<int>(s.threads.size()) + 1);
+  if (n == 1) {
+    job(0);
+    return;
   }
-  s.start.notify_all();
-  job(0);
-  const auto finished = [&s] { return s.running.load(std::memory_order_acquire) == 0; };
-  if (!spin_until(finished)) {
-    std::unique_lock lock(s.mutex);
-    s.done.wait(lock, finished);
-  }
+  s.start_job(n, true, job);
+  // No thread enters once the gate is closed: wait for those that did.
+  const std::uint64_t entered =
+      s.gate.fetch_or(State::closed_bit, std::memory_order_acq_rel) & State::entered_mask;
+  s.wait_for([&s, entered] { return s.left.load(std::memory_order_acquire) == entered; });
 }
 
 int usable_cpus() {

@@ -50,6 +50,42 @@ TEST(WorkerPool, EachJobOnItsThreadsOnce) {
   }
 }
 
+// A shared job, between jobs of every kind: thread 0 always runs it, no
+// thread twice, none past the count, and none after the call returned (the
+// job's state is gone by then, which the sanitizers would see). The work
+// taken from what is left is all done, by however many joined.
+TEST(WorkerPool, SharedJobsRunOnTheThreadsThatJoin) {
+  rotor::WorkerPool pool(6);
+  ASSERT_EQ(pool.reserve(6), 6);
+  for (int round = 0; round < 3000; ++round) {
+    const int count = 1 + round % 6;
+    std::vector<std::atomic<int>> runs(6);
+    std::atomic<int> next{0};
+    std::atomic<int> done{0};
+    constexpr int tasks = 50;
+    const auto job = [&](int t) {
+      runs[static_cast<std::size_t>(t)].fetch_add(1);
+      while (next.fetch_add(1) < tasks) {
+        done.fetch_add(1);
+      }
+    };
+    if (round % 3 == 2) {
+      pool.run(count, job);
+    } else {
+      pool.share(count, job);
+    }
+    ASSERT_EQ(done.load(), tasks) << "round " << round;
+    ASSERT_EQ(runs[0].load(), 1) << "round " << round;
+    for (int t = 1; t < 6; ++t) {
+      const int ran = runs[static_cast<std::size_t>(t)].load();
+      ASSERT_LE(ran, t < count ? 1 : 0) << "thread " << t << ", round " << round;
+      if (round % 3 == 2) {
+        ASSERT_EQ(ran, t < count ? 1 : 0) << "a job that is not shared waits for all";
+      }
+    }
+  }
+}
+
 // Threads started just before a job, as a lent pool grows for its next
 // user, take part in that job.
 TEST(WorkerPool, GrowsBetweenJobs) {
