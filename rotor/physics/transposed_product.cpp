@@ -41,7 +41,9 @@ void four_by_four(const double* ap, const double* bp, int k, double (&out)[width
 
 }  // namespace
 
-PackedColumns::PackedColumns(const double* a, int k, int m) : k_(k), m_(m) {
+void PackedColumns::assign(const double* a, int k, int m) {
+  k_ = k;
+  m_ = m;
   const int panels = (m + width - 1) / width;
   data_.assign(static_cast<std::size_t>(panels) * static_cast<std::size_t>(k) * width, 0.0);
   for (int col = 0; col < m; ++col) {
@@ -60,7 +62,9 @@ void transposed_product(const PackedColumns& a, const double* b, int m2, double*
 void transposed_product(const PackedColumns& a, int columns, const double* b, int m2, double* s) {
   const int k = a.rows();
   const int m = std::min(columns, a.columns());
-  const PackedColumns packed(b, k, m2);
+  // Packed in the thread's own memory, kept from one product to the next.
+  thread_local PackedColumns packed;
+  packed.assign(b, k, m2);
   double out[width][width];
   for (int jp = 0; jp < m2; jp += width) {
     const int nb = std::min(width, m2 - jp);

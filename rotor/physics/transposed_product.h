@@ -13,10 +13,19 @@ class PackedColumns {
  public:
   PackedColumns() = default;
   // a: k rows and m columns, column-major.
-  PackedColumns(const double* a, int k, int m);
+  PackedColumns(const double* a, int k, int m) { assign(a, k, m); }
+  // The same, in the memory already held.
+  void assign(const double* a, int k, int m);
 
   int rows() const { return k_; }
   int columns() const { return m_; }
+  // Element (l, col) of a.
+  double at(int l, int col) const {
+    return data_[(static_cast<std::size_t>(col / 4) * static_cast<std::size_t>(k_) +
+                  static_cast<std::size_t>(l)) *
+                     4 +
+                 static_cast<std::size_t>(col % 4)];
+  }
   const double* panel(int p) const {
     return data_.data() + static_cast<std::size_t>(p) * static_cast<std::size_t>(k_) * 4;
   }

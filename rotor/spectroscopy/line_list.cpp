@@ -41,9 +41,6 @@ constexpr int units_ahead = 10;
 // for its levels: one thread finding them while the others wait was a fifth
 // of the list's time.
 constexpr std::int32_t levels_ahead = 2;
-// Past this J the vectors of a J are megabytes, and its units many enough
-// for one J ahead to be found in their time.
-constexpr std::int32_t one_ahead_from = 250;
 
 // The lines in the range and within the cut that a field of their catalog
 // line cannot hold: they are left out, and counted. What the count needs of
@@ -170,8 +167,10 @@ struct JState {
   std::once_flag sized;
   std::once_flag blocks[wang_blocks];
   std::exception_ptr block_error[wang_blocks];
+  std::atomic<int> blocks_found{0};
   std::once_flag once;
-  LevelsOfJ levels;  // with vectors, until the J is taken
+  // With vectors, until they are split or the J is taken.
+  LevelsOfJ levels;
   std::optional<LowerVectors> lower;
   double lowest = INFINITY;  // MHz, of its levels
   double share = 0;          // of the distortion in its levels
@@ -256,6 +255,7 @@ class LineMaker {
   void make_line(const RotorLevel& up, double e_up, const RotorLevel& low, double e_low,
                  double strength, int axis, double floor, Harvest& out);
   void find_block(std::int32_t j, int b);
+  void finish_levels(JState& s);
   JState& levels_of(std::int32_t j);
   void work(int t);
   bool claim(Unit& u);
@@ -441,30 +441,35 @@ void LineMaker::linear() {
   list_->runs().add(std::move(lines), strongest_ - list_dynamic_range);
 }
 
-// The levels of J with their vectors, made once, by the first unit that
-// needs them.
 // Block b of the levels of J, found once, by the first thread that needs
-// it; what fails is kept, to be thrown for the whole J.
+// it; what fails is kept, to be thrown for the whole J. The thread that
+// finds the last block finishes the levels.
 void LineMaker::find_block(std::int32_t j, int b) {
   JState& s = *states_[static_cast<std::size_t>(j)];
   std::call_once(s.sized, [&] { s.levels = empty_levels(j, true); });
+  bool last = false;
   std::call_once(s.blocks[b], [&] {
     try {
       wang_block_levels(abc_, options_.distortion, b, s.levels);
     } catch (...) {
       s.block_error[b] = std::current_exception();
     }
+    last = s.blocks_found.fetch_add(1) + 1 == wang_blocks;
   });
+  if (last) {
+    try {
+      finish_levels(s);
+    } catch (...) {
+      // Thrown again to the first unit that needs the levels.
+    }
+  }
 }
 
-// The levels of J with their vectors, made once: its blocks, found by the
-// threads that took them ahead or here, and then what the units take of
-// them. A block's failure is thrown in the order one thread meets them.
-JState& LineMaker::levels_of(std::int32_t j) {
-  JState& s = *states_[static_cast<std::size_t>(j)];
-  for (int b = 0; b < wang_blocks; ++b) {
-    find_block(j, b);
-  }
+// What the units take of the levels of J, made once its blocks are found:
+// the vectors split by parity, which once split are all the units need,
+// so that the J ahead hold half the memory. A block's failure is thrown
+// in the order one thread meets them.
+void LineMaker::finish_levels(JState& s) {
   std::call_once(s.once, [&] {
     for (const std::exception_ptr& e : s.block_error) {
       if (e) {
@@ -473,10 +478,24 @@ JState& LineMaker::levels_of(std::int32_t j) {
     }
     s.lowest = *std::min_element(s.levels.energy.begin(), s.levels.energy.end());
     if (!options_.distortion.rigid()) {
-      s.share = distortion_share(s.levels, rotor_levels(abc_, j, false));
+      s.share = distortion_share(s.levels, rotor_levels(abc_, s.levels.j, false));
     }
     s.lower.emplace(s.levels);
+    if (s.lower->split()) {
+      std::vector<double>().swap(s.levels.vectors);
+    }
   });
+}
+
+// The levels of J with their vectors, made once: its blocks, found by the
+// threads that took them ahead or here, and then what the units take of
+// them.
+JState& LineMaker::levels_of(std::int32_t j) {
+  JState& s = *states_[static_cast<std::size_t>(j)];
+  for (int b = 0; b < wang_blocks; ++b) {
+    find_block(j, b);
+  }
+  finish_levels(s);
   return s;
 }
 
@@ -486,8 +505,7 @@ JState& LineMaker::levels_of(std::int32_t j) {
 bool LineMaker::claim(Unit& u) {
   std::unique_lock<std::mutex> lock(mutex_);
   const auto levels_due = [&] {
-    const std::int32_t ahead = cursor_.j < one_ahead_from ? levels_ahead : 1;
-    return levels_next_ / wang_blocks <= std::min(cursor_.j + ahead, last_ + 1);
+    return levels_next_ / wang_blocks <= std::min(cursor_.j + levels_ahead, last_ + 1);
   };
   taken_.wait(lock, [&] {
     return error_ || cursor_.j > last_ || levels_due() || cursor_.j <= next_take_ ||
@@ -538,8 +556,9 @@ bool LineMaker::claim(Unit& u) {
 void LineMaker::make_lines(const Unit& u, const Interrupt& check, Harvest& out,
                            std::vector<double> (&s)[3]) {
   const JState& current = *states_[static_cast<std::size_t>(u.j)];
-  const LevelsOfJ& upper =
-      u.pair == 0 ? current.levels : states_[static_cast<std::size_t>(u.j) + 1]->levels;
+  const LowerVectors& upper_vectors =
+      u.pair == 0 ? *current.lower : *states_[static_cast<std::size_t>(u.j) + 1]->lower;
+  const LevelsOfJ& upper = upper_vectors.levels();
   const bool wanted[3] = {dipole_[0] != 0.0, dipole_[1] != 0.0, dipole_[2] != 0.0};
   // Only the strengths of lines: each pair of levels on its own axis, and
   // in J the pairs of a level with those below it.
@@ -548,7 +567,7 @@ void LineMaker::make_lines(const Unit& u, const Interrupt& check, Harvest& out,
   if (u.pair == 0) {
     needed.below = u.first + u.count - 1;
   }
-  strength_block(*current.lower, upper, u.first, u.count, wanted, s, check, needed);
+  strength_block(*current.lower, upper_vectors, u.first, u.count, wanted, s, check, needed);
   const int n = 2 * u.j + 1;
   for (int c = 0; c < u.count; ++c) {
     const int i2 = u.first + c;

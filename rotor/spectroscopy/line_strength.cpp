@@ -175,10 +175,15 @@ LowerVectors::LowerVectors(const LevelsOfJ& lower) : lower_(&lower) {
   for (int row = 0; row < n; ++row) {
     rows_[(row - lower.j) % 2 == 0 ? 0 : 1].push_back(row);
   }
+  parity_.resize(static_cast<std::size_t>(n));
+  place_.resize(static_cast<std::size_t>(n));
   std::vector<double> part;
   for (int p = 0; p < 2; ++p) {
     for (const int level : columns[p]) {
-      levels_[p][level_label(lower.j, level).kc % 2].push_back(level);
+      std::vector<int>& of_kc = levels_[p][level_label(lower.j, level).kc % 2];
+      parity_[static_cast<std::size_t>(level)] = p;
+      place_[static_cast<std::size_t>(level)] = static_cast<int>(of_kc.size());
+      of_kc.push_back(level);
     }
     for (int c = 0; c < 2; ++c) {
       gather(lower.vectors.data(), n, rows_[p], levels_[p][c], part);
@@ -188,13 +193,45 @@ LowerVectors::LowerVectors(const LevelsOfJ& lower) : lower_(&lower) {
   }
 }
 
-void strength_block(const LowerVectors& lower, const LevelsOfJ& upper, int first, int count,
+// The rows of the other parity are zeros, and a vector written out has
+// them +0 where the levels' own may have had -0: a product or sum takes
+// either to the same bits, as every sum starts from +0.
+const double* LowerVectors::vector(int i, std::vector<double>& scratch) const {
+  const int n = 2 * lower_->j + 1;
+  if (!lower_->vectors.empty()) {
+    return lower_->vectors.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(n);
+  }
+  scratch.assign(static_cast<std::size_t>(n), 0.0);
+  const int p = parity_[static_cast<std::size_t>(i)];
+  const PackedColumns& from = parts_[p][level_label(lower_->j, i).kc % 2];
+  const int at = place_[static_cast<std::size_t>(i)];
+  const std::vector<int>& rows = rows_[p];
+  for (std::size_t l = 0; l < rows.size(); ++l) {
+    scratch[static_cast<std::size_t>(rows[l])] = from.at(static_cast<int>(l), at);
+  }
+  return scratch.data();
+}
+
+const double* LowerVectors::vectors(std::vector<double>& scratch) const {
+  if (!lower_->vectors.empty()) {
+    return lower_->vectors.data();
+  }
+  const int n = 2 * lower_->j + 1;
+  std::vector<double> column;
+  scratch.assign(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), 0.0);
+  for (int i = 0; i < n; ++i) {
+    const double* v = vector(i, column);
+    std::copy(v, v + n, scratch.begin() + static_cast<std::ptrdiff_t>(i) * n);
+  }
+  return scratch.data();
+}
+
+void strength_block(const LowerVectors& lower, const LowerVectors& upper, int first, int count,
                     const bool (&wanted)[3], std::vector<double> (&s)[3],
                     const Interrupt& interrupt, const NeededPairs& needed) {
   const std::int32_t j = lower.levels().j;
-  const std::int32_t j2 = upper.j;
+  const std::int32_t j2 = upper.levels().j;
   const int n = 2 * j + 1;
-  const int n2 = 2 * j2 + 1;
   // The body-fixed spherical components that make up each axis: a is q = 0,
   // b is (-T_{+1} + T_{-1})/sqrt 2 and c is -i (T_{+1} + T_{-1})/sqrt 2, the
   // factor -i dropping out of |.|^2. Coupling K to K' = K - q.
@@ -207,6 +244,7 @@ void strength_block(const LowerVectors& lower, const LevelsOfJ& upper, int first
   // back all the time.
   thread_local std::vector<double> cg;
   thread_local std::vector<double> coupled;
+  thread_local std::vector<double> written_out;
   cg.resize(3 * static_cast<std::size_t>(n));
   for (int q = -1; q <= 1; ++q) {
     for (std::int32_t k = -j; k <= j; ++k) {
@@ -224,8 +262,7 @@ void strength_block(const LowerVectors& lower, const LevelsOfJ& upper, int first
     // W[K][K'] = w_q <J K; 1 -q | J2 K'>. Its product with V^T is the
     // reduced amplitude, up to a sign common to the pair of levels.
     for (int col = 0; col < count; ++col) {
-      const double* v2 = upper.vectors.data() +
-                         static_cast<std::size_t>(first + col) * static_cast<std::size_t>(n2);
+      const double* v2 = upper.vector(first + col, written_out);
       for (std::int32_t k = -j; k <= j; ++k) {
         double sum = 0.0;
         for (int q = -1; q <= 1; ++q) {
@@ -246,7 +283,7 @@ void strength_block(const LowerVectors& lower, const LevelsOfJ& upper, int first
     out.resize(size);
     if (!lower.split() ||
         !by_parity(lower, n, coupled.data(), count, out.data(), interrupt, g, j2, first, needed)) {
-      multiply(PackedColumns(lower.levels().vectors.data(), n, n), n, coupled.data(), count,
+      multiply(PackedColumns(lower.vectors(written_out), n, n), n, coupled.data(), count,
                out.data(), interrupt);
     }
     // S = (2J + 1)(2J2 + 1) |3j amplitude|^2, and the 3j symbol is the
@@ -262,9 +299,10 @@ void strength_block(const LowerVectors& lower, const LevelsOfJ& upper, int first
 std::vector<std::vector<double>> line_strengths(const LevelsOfJ& lower, const LevelsOfJ& upper,
                                                 const Interrupt& interrupt) {
   const detail::LowerVectors split(lower);
+  const detail::LowerVectors upper_split(upper);
   const bool all[3] = {true, true, true};
   std::vector<double> s[3];
-  detail::strength_block(split, upper, 0, 2 * upper.j + 1, all, s, interrupt);
+  detail::strength_block(split, upper_split, 0, 2 * upper.j + 1, all, s, interrupt);
   return {std::move(s[0]), std::move(s[1]), std::move(s[2])};
 }
 

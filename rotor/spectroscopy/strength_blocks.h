@@ -11,9 +11,10 @@
 
 namespace rotor::detail {
 
-// The eigenvectors of the lower J of a pair, made ready once for the
-// products of every block of upper levels: split by the parity of K, as
-// each eigenvector of a Wang block holds only one.
+// The eigenvectors of a J, made ready once for the products of every
+// block of levels it is the lower or the upper J of: split by the parity
+// of K, as each eigenvector of a Wang block holds only one. Once split,
+// the parts hold every vector: the levels may let their dense vectors go.
 class LowerVectors {
  public:
   explicit LowerVectors(const LevelsOfJ& lower);
@@ -31,12 +32,21 @@ class LowerVectors {
   }
   const PackedColumns& part(int parity, int kc_parity) const { return parts_[parity][kc_parity]; }
 
+  // Level i's vector over K = -J..J: the levels' own while they hold
+  // them, else written out from the parts into `scratch`.
+  const double* vector(int i, std::vector<double>& scratch) const;
+  // Every vector, column by column, the same way.
+  const double* vectors(std::vector<double>& scratch) const;
+
  private:
   const LevelsOfJ* lower_;
   bool split_ = false;
   std::vector<int> rows_[2];
   std::vector<int> levels_[2][2];
   PackedColumns parts_[2][2];
+  // Each level's parity of K, and its place among the levels of its part.
+  std::vector<int> parity_;
+  std::vector<int> place_;
 };
 
 // Which strengths of a block a list needs.
@@ -54,7 +64,7 @@ struct NeededPairs {
 // first) (2J + 1)]: element for element the bits line_strengths gives.
 // `interrupt` is called now and then.
 // With `needed`, the strengths of the pairs it leaves out are 0.
-void strength_block(const LowerVectors& lower, const LevelsOfJ& upper, int first, int count,
+void strength_block(const LowerVectors& lower, const LowerVectors& upper, int first, int count,
                     const bool (&wanted)[3], std::vector<double> (&s)[3],
                     const Interrupt& interrupt = {}, const NeededPairs& needed = {});
 

@@ -117,16 +117,24 @@ TEST(LineStrengths, SymmetricTopClosedForms) {
 // pair on the axis the asymmetric top's selection rules give it: a for
 // ΔKa even and ΔKc odd, b for both odd, c for ΔKa odd and ΔKc even, and in
 // J only the lower level of lower index), the strengths are those of the
-// whole product to the bit.
+// whole product to the bit; and so they are with the levels' dense vectors
+// let go once split, as the list lets them go.
 TEST(LineStrengths, ABlockOfTheLinesOnlyHasTheBitsOfTheWhole) {
   const double abc[3] = {9876.5, 4321.0, 2345.6};
   const bool all[3] = {true, true, true};
   for (const std::int32_t j : {3, 12}) {
     const rotor::LevelsOfJ low = rotor::rotor_levels(abc, j, true);
-    const rotor::detail::LowerVectors lower(low);
+    rotor::LevelsOfJ low_split = low;
+    const rotor::detail::LowerVectors lower(low_split);
+    ASSERT_TRUE(lower.split());
+    low_split.vectors.clear();
     for (const std::int32_t j2 : {j, j + 1}) {
       const rotor::LevelsOfJ high = rotor::rotor_levels(abc, j2, true);
       const std::vector<std::vector<double>> whole = rotor::line_strengths(low, high);
+      rotor::LevelsOfJ high_split = high;
+      const rotor::detail::LowerVectors upper(high_split);
+      ASSERT_TRUE(upper.split());
+      high_split.vectors.clear();
       const int n = 2 * j + 1;
       const int n2 = 2 * j2 + 1;
       for (int first = 0; first < n2; first += 5) {
@@ -137,7 +145,7 @@ TEST(LineStrengths, ABlockOfTheLinesOnlyHasTheBitsOfTheWhole) {
           needed.below = first + count - 1;
         }
         std::vector<double> s[3];
-        rotor::detail::strength_block(lower, high, first, count, all, s, {}, needed);
+        rotor::detail::strength_block(lower, upper, first, count, all, s, {}, needed);
         std::size_t compared = 0;
         for (int c = 0; c < count; ++c) {
           const rotor::RotorLevel y = rotor::level_label(j2, first + c);
