@@ -66,8 +66,15 @@ class WideLines {
     }
   }
 
-  void append(const WideLines& more) {
-    j_.insert(j_.end(), more.j_.begin(), more.j_.end());
+  // `final_cut` given, the list's cut is known for good: the lines of J
+  // past the field's are counted now, not kept.
+  void append(const WideLines& more, double final_cut = NAN) {
+    if (std::isnan(final_cut)) {
+      j_.insert(j_.end(), more.j_.begin(), more.j_.end());
+    } else {
+      counted_j_ += std::count_if(more.j_.begin(), more.j_.end(),
+                                  [final_cut](double l) { return l >= final_cut; });
+    }
     frequency_.insert(frequency_.end(), more.frequency_.begin(), more.frequency_.end());
     elo_.insert(elo_.end(), more.elo_.begin(), more.elo_.end());
     lgint_.insert(lgint_.end(), more.lgint_.begin(), more.lgint_.end());
@@ -91,7 +98,7 @@ class WideLines {
   // Counts those the list's final cut would have kept.
   void count(double cut, SpectrumEnd& end) const {
     const auto above = [cut](double l) { return l >= cut; };
-    end.wide_j = std::count_if(j_.begin(), j_.end(), above);
+    end.wide_j = counted_j_ + std::count_if(j_.begin(), j_.end(), above);
     end.wide_lgint = std::count_if(lgint_.begin(), lgint_.end(), above);
     end.wide_frequency_from = least(frequency_, cut, end.wide_frequency);
     end.wide_elo_from = least(elo_, cut, end.wide_elo);
@@ -121,6 +128,7 @@ class WideLines {
   std::deque<std::pair<double, double>> frequency_;  // LGINT, MHz
   std::deque<std::pair<double, double>> elo_;        // LGINT, cm-1
   std::deque<double> lgint_;
+  std::int64_t counted_j_ = 0;
   std::size_t at_prune_ = 0;
 };
 
@@ -725,10 +733,13 @@ void LineMaker::take(std::int32_t j) {
   // last J.
   const bool more = j < last_;
   note_distortion(j, h.share);
+  // Past the J the catalog's fields hold every line is left out and none
+  // is the strongest: the strongest is the list's, and so is its cut.
+  const double final_cut = j > catalog_j_max ? strongest_ - list_dynamic_range : NAN;
   for (int pair = 0; pair < (more ? 2 : 1); ++pair) {
     strongest_ = std::max(strongest_, h.top[pair]);
     add_run(std::move(h.lines[pair]));
-    wide_.append(h.wide[pair]);
+    wide_.append(h.wide[pair], final_cut);
     tops_[static_cast<std::size_t>(j)][static_cast<std::size_t>(pair)] = h.top[pair];
   }
   envelope_ = more ? std::max(h.envelope[0], h.envelope[1]) : h.envelope[0];
