@@ -35,6 +35,12 @@ int main(int argc, char** argv) {
   // some hundred MiB more than its lines and the work of the J under way.
   constexpr int own_pages_from = 256 << 10;  // bytes
   mallopt(M_MMAP_THRESHOLD, own_pages_from);
+  // A thread's heap grows 2 MiB at a time and keeps as much free when it
+  // shrinks: grown and shrunk by the default eighth of a MiB, the heaps of
+  // 15 threads making a list changed their mappings hundreds of times, each
+  // change a stop for every thread, which took a tenth of the list's time.
+  constexpr int heap_step = 2 << 20;  // bytes
+  mallopt(M_TOP_PAD, heap_step);
 #endif
   try {
     const app::Options options = app::parse_options(argc, argv);
