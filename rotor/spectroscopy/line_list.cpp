@@ -177,6 +177,7 @@ struct JState {
   std::exception_ptr block_error[wang_blocks];
   std::atomic<int> blocks_found{0};
   std::once_flag once;
+  std::exception_ptr levels_error;  // of the J's levels, set once
   // With vectors, until they are split or the J is taken.
   LevelsOfJ levels;
   std::optional<LowerVectors> lower;
@@ -454,10 +455,21 @@ void LineMaker::linear() {
 // finds the last block finishes the levels.
 void LineMaker::find_block(std::int32_t j, int b) {
   JState& s = *states_[static_cast<std::size_t>(j)];
-  std::call_once(s.sized, [&] { s.levels = empty_levels(j, true); });
+  // Nothing is thrown out of a call_once: a once whose function threw is
+  // not to be counted on to run again, with every library.
+  std::call_once(s.sized, [&] {
+    try {
+      s.levels = empty_levels(j, true);
+    } catch (...) {
+      s.levels_error = std::current_exception();
+    }
+  });
   bool last = false;
   std::call_once(s.blocks[b], [&] {
     try {
+      if (s.levels_error) {
+        std::rethrow_exception(s.levels_error);
+      }
       wang_block_levels(abc_, options_.distortion, b, s.levels);
     } catch (...) {
       s.block_error[b] = std::current_exception();
@@ -468,7 +480,7 @@ void LineMaker::find_block(std::int32_t j, int b) {
     try {
       finish_levels(s);
     } catch (...) {
-      // Thrown again to the first unit that needs the levels.
+      // Thrown again to every unit that needs the levels.
     }
   }
 }
@@ -479,20 +491,27 @@ void LineMaker::find_block(std::int32_t j, int b) {
 // in the order one thread meets them.
 void LineMaker::finish_levels(JState& s) {
   std::call_once(s.once, [&] {
-    for (const std::exception_ptr& e : s.block_error) {
-      if (e) {
-        std::rethrow_exception(e);
+    try {
+      for (const std::exception_ptr& e : s.block_error) {
+        if (e) {
+          std::rethrow_exception(e);
+        }
       }
-    }
-    s.lowest = *std::min_element(s.levels.energy.begin(), s.levels.energy.end());
-    if (!options_.distortion.rigid()) {
-      s.share = distortion_share(s.levels, rotor_levels(abc_, s.levels.j, false));
-    }
-    s.lower.emplace(s.levels);
-    if (s.lower->split()) {
-      std::vector<double>().swap(s.levels.vectors);
+      s.lowest = *std::min_element(s.levels.energy.begin(), s.levels.energy.end());
+      if (!options_.distortion.rigid()) {
+        s.share = distortion_share(s.levels, rotor_levels(abc_, s.levels.j, false));
+      }
+      s.lower.emplace(s.levels);
+      if (s.lower->split()) {
+        std::vector<double>().swap(s.levels.vectors);
+      }
+    } catch (...) {
+      s.levels_error = std::current_exception();
     }
   });
+  if (s.levels_error) {
+    std::rethrow_exception(s.levels_error);
+  }
 }
 
 // The levels of J with their vectors, made once: its blocks, found by the

@@ -90,7 +90,37 @@ struct WorkerPool::State {
   std::condition_variable start;
   std::condition_variable done;
   std::vector<std::thread> threads;
+  // A thread of its own starts the threads a reserve asked for while the
+  // caller goes on: on a virtual machine each takes a tenth of a
+  // millisecond or more to start. Until it says it is done, it alone
+  // touches `threads` and `most`; saying so is the last it does with the
+  // pool, so it need not be joined, and a pool left to the end of the
+  // process leaves no thread behind that ended unjoined.
+  std::atomic<bool> starting{false};
+  std::atomic<int> promised{1};  // threads a job may count on, the caller's included
+
+  // The threads asked for so far started, or as many as the system gave.
+  void settle() {
+    while (!spin_until([this] { return !starting.load(std::memory_order_acquire); })) {
+      std::this_thread::yield();
+    }
+    promised.store(static_cast<int>(threads.size()) + 1, std::memory_order_relaxed);
+  }
+  void start_threads(int from, int to, std::uint64_t seen);
 };
+
+void WorkerPool::State::start_threads(int from, int to, std::uint64_t seen) {
+  for (int t = from; t < to; ++t) {
+    try {
+      threads.emplace_back([this, t, seen] { serve(t, seen); });
+    } catch (const std::system_error&) {
+      // The system has no more threads (or memory for their stacks) to
+      // give: jobs run on those there are.
+      most = t;
+      return;
+    }
+  }
+}
 
 bool WorkerPool::State::enter(std::uint64_t word) {
   const std::uint64_t mine = gate_of(word);
@@ -177,6 +207,7 @@ WorkerPool::WorkerPool(int most) : state_(std::make_unique<State>(most)) {}
 
 WorkerPool::~WorkerPool() {
   State& s = *state_;
+  s.settle();
   {
     const std::lock_guard lock(s.mutex);
     s.stopping.store(true, std::memory_order_release);
@@ -189,36 +220,53 @@ WorkerPool::~WorkerPool() {
 
 int WorkerPool::reserve(int count) {
   State& s = *state_;
+  s.settle();
   const int wanted = std::clamp(count, 1, s.most);
-  while (static_cast<int>(s.threads.size()) + 1 < wanted) {
-    const int t = static_cast<int>(s.threads.size()) + 1;
-    const std::uint64_t seen = s.job_word.load(std::memory_order_relaxed);
-    try {
-      s.threads.emplace_back([&s, t, seen] { s.serve(t, seen); });
-    } catch (const std::system_error&) {
-      // The system has no more threads (or memory for their stacks) to
-      // give: jobs run on those there are.
-      s.most = t;
-      break;
-    }
+  const int have = static_cast<int>(s.threads.size()) + 1;
+  if (have >= wanted) {
+    return wanted;
   }
-  return std::min(wanted, static_cast<int>(s.threads.size()) + 1);
+  // A thread started after a job was announced takes part in it: the
+  // jobs since this one are news to it.
+  const std::uint64_t seen = s.job_word.load(std::memory_order_relaxed);
+  s.starting.store(true, std::memory_order_relaxed);
+  try {
+    std::thread([&s, have, wanted, seen] {
+      s.start_threads(have, wanted, seen);
+      s.starting.store(false, std::memory_order_release);
+    }).detach();
+  } catch (const std::system_error&) {
+    s.starting.store(false, std::memory_order_relaxed);
+    s.start_threads(have, wanted, seen);
+    s.settle();
+    return std::min(wanted, s.promised.load(std::memory_order_relaxed));
+  }
+  s.promised.store(wanted, std::memory_order_relaxed);
+  return wanted;
 }
 
 void WorkerPool::run(int count, const std::function<void(int)>& job) {
   State& s = *state_;
-  const int n = std::clamp(count, 1, static_cast<int>(s.threads.size()) + 1);
+  const int asked = std::clamp(count, 1, s.promised.load(std::memory_order_relaxed));
+  // Every thread of the job must be there to take its part.
+  s.settle();
+  const int n = std::min(asked, static_cast<int>(s.threads.size()) + 1);
   if (n == 1) {
     job(0);
-    return;
+  } else {
+    s.start_job(n, false, job);
+    s.wait_for([&s] { return s.running.load(std::memory_order_acquire) == 0; });
   }
-  s.start_job(n, false, job);
-  s.wait_for([&s] { return s.running.load(std::memory_order_acquire) == 0; });
+  // The parts of threads the system would not start.
+  for (int t = n; t < asked; ++t) {
+    job(t);
+  }
 }
 
 void WorkerPool::share(int count, const std::function<void(int)>& job) {
   State& s = *state_;
-  const int n = std::clamp(count, 1, static_cast<int>(s.threads.size()) + 1);
+  // Threads still starting join when they are up, if the job still is.
+  const int n = std::clamp(count, 1, s.promised.load(std::memory_order_relaxed));
   if (n == 1) {
     job(0);
     return;
