@@ -52,14 +52,15 @@ class WorkerPool {
   WorkerPool& operator=(const WorkerPool&) = delete;
   ~WorkerPool();
 
-  // Starts threads until `count` (at most the pool's `most`) are ready, and
-  // returns how many a job may use: `count`, or fewer if the system cannot
-  // start that many.
+  // Has threads started until `count` (at most the pool's `most`) are
+  // there, in the background, and returns how many a job may use: `count`,
+  // or fewer if the system could not start that many before.
   int reserve(int count);
 
-  // Runs job(t) for every t from 0 to count - 1, on thread t, and returns
-  // when all have returned; count is at most what reserve gave. The job
-  // must not throw.
+  // Runs job(t) for every t from 0 to count - 1 and returns when all have
+  // returned; count is at most what reserve gave. Each t runs on thread t
+  // once the threads reserved have started, or, for those the system would
+  // not start, on the calling thread after job(0). The job must not throw.
   void run(int count, const std::function<void(int)>& job);
 
   // Runs job(0) on the calling thread, and job(t) on each thread t below
