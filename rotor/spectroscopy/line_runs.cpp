@@ -218,31 +218,39 @@ struct PartQueue {
 }  // namespace
 
 // The parts are bounded by every few samples of all the runs, so each
-// holds about part_lines lines, wherever the runs crowd.
-std::vector<LineRecord> LineRuns::part_bounds() const {
-  std::vector<LineRecord> samples;
-  for (const Run& run : runs_) {
-    if (run.spilled) {
-      samples.insert(samples.end(), run.samples.begin(), run.samples.end());
-      continue;
-    }
-    for (std::size_t k = 0; k < run.size; k += sample_every) {
-      samples.push_back(run.records[k]);
-    }
+// holds about part_lines lines, wherever the runs crowd. A bound is a
+// frequency: a part takes the lines from one bound up to the next. The
+// samples are read on the threads, a run each, since a sample of every
+// 32nd record of a list in memory is a miss of the cache each; and the
+// frequencies alone sort in a fraction of the time of whole records.
+std::vector<LineRecord> LineRuns::part_bounds(PoolLease& lease) const {
+  std::vector<std::size_t> first(runs_.size() + 1, 0);
+  for (std::size_t r = 0; r < runs_.size(); ++r) {
+    first[r + 1] = first[r] + (runs_[r].size + sample_every - 1) / sample_every;
   }
-  std::sort(samples.begin(), samples.end(), line_before);
+  std::vector<double> samples(first.back());
+  for_each_task(lease, runs_.size(), [&](int, std::size_t r) {
+    const Run& run = runs_[r];
+    double* into = samples.data() + first[r];
+    for (std::size_t k = 0; k < run.size; k += sample_every) {
+      *into++ = run.spilled ? run.samples[k / sample_every].frequency : run.records[k].frequency;
+    }
+  });
+  std::sort(samples.begin(), samples.end());
   std::vector<LineRecord> bounds;
   for (std::size_t k = part_lines / sample_every; k < samples.size();
        k += part_lines / sample_every) {
-    bounds.push_back(samples[k]);
+    LineRecord bound;  // before every line of its frequency
+    bound.frequency = samples[k];
+    bounds.push_back(bound);
   }
   return bounds;
 }
 
 void LineRuns::merge(double cut, int threads, WorkerPool* pool, const PartWork& work,
                      const PartDone& done) const {
-  const std::vector<LineRecord> bounds = part_bounds();
   PoolLease lease(pool, threads);
+  const std::vector<LineRecord> bounds = part_bounds(lease);
   PartQueue q;
   q.parts = runs_.empty() ? 0 : bounds.size() + 1;
   q.window = 2 * static_cast<std::size_t>(lease.threads());

@@ -16,6 +16,8 @@
 
 namespace rotor::detail {
 
+class PoolLease;
+
 // What a line of the list keeps until it is written: what its place in the
 // order, the cut and its catalog line need. The levels are packed into one
 // number that orders as their labels do, J Ka Kc of the upper level, then
@@ -94,7 +96,7 @@ class LineRuns {
   void spill(Run& run);
   std::vector<LineRecord> read(const Run& run, std::size_t from, std::size_t to) const;
   std::size_t lower_bound(const Run& run, const LineRecord& key) const;
-  std::vector<LineRecord> part_bounds() const;
+  std::vector<LineRecord> part_bounds(PoolLease& lease) const;
 
   std::size_t budget_;        // bytes of records held in memory
   std::size_t held_ = 0;      // bytes of records in memory now
