@@ -35,21 +35,21 @@ RotorLevel unpack_one(std::uint64_t x) {
 
 }  // namespace
 
-void merge_stretches(std::vector<Stretch>& cursors, double cut, std::vector<LineRecord>& out) {
+void merge_stretches(std::vector<Stretch>& stretches, double cut, std::vector<LineRecord>& out) {
   out.clear();
   // A heap of the stretches by their next line, the first on top.
   const auto later = [](const Stretch& x, const Stretch& y) { return line_before(*y.at, *x.at); };
-  std::make_heap(cursors.begin(), cursors.end(), later);
-  while (!cursors.empty()) {
-    std::pop_heap(cursors.begin(), cursors.end(), later);
-    Stretch& c = cursors.back();
+  std::make_heap(stretches.begin(), stretches.end(), later);
+  while (!stretches.empty()) {
+    std::pop_heap(stretches.begin(), stretches.end(), later);
+    Stretch& c = stretches.back();
     if (c.at->lgint >= cut) {
       out.push_back(*c.at);
     }
     if (++c.at == c.end) {
-      cursors.pop_back();
+      stretches.pop_back();
     } else {
-      std::push_heap(cursors.begin(), cursors.end(), later);
+      std::push_heap(stretches.begin(), stretches.end(), later);
     }
   }
 }
