@@ -215,6 +215,42 @@ struct PartQueue {
   }
 };
 
+// The values of [a, a_end) and [b, b_end), both in order, merged into
+// `out`. Which side comes next is data to the processor, not a branch it
+// would guess wrong every other time.
+double* merge_values(const double* a, const double* a_end, const double* b, const double* b_end,
+                     double* out) {
+  while (a != a_end && b != b_end) {
+    const bool from_b = *b < *a;
+    *out++ = from_b ? *b : *a;
+    a += from_b ? 0 : 1;
+    b += from_b ? 1 : 0;
+  }
+  out = std::copy(a, a_end, out);
+  return std::copy(b, b_end, out);
+}
+
+// `values` in order, from stretches each in order that end at `ends`:
+// neighbours merged a pair at a time, a pass over the values for every
+// doubling of the stretches, rather than sorted afresh.
+void merge_in_order(std::vector<double>& values, std::vector<std::size_t> ends) {
+  std::vector<double> merged(values.size());
+  while (ends.size() > 1) {
+    std::vector<std::size_t> joined;
+    std::size_t from = 0;
+    for (std::size_t s = 0; s < ends.size(); s += 2) {
+      const std::size_t middle = ends[s];
+      const std::size_t to = s + 1 < ends.size() ? ends[s + 1] : middle;
+      const double* v = values.data();
+      merge_values(v + from, v + middle, v + middle, v + to, merged.data() + from);
+      joined.push_back(to);
+      from = to;
+    }
+    values.swap(merged);
+    ends = std::move(joined);
+  }
+}
+
 }  // namespace
 
 // The parts are bounded by every few samples of all the runs, so each
@@ -222,7 +258,8 @@ struct PartQueue {
 // frequency: a part takes the lines from one bound up to the next. The
 // samples are read on the threads, a run each, since a sample of every
 // 32nd record of a list in memory is a miss of the cache each; and the
-// frequencies alone sort in a fraction of the time of whole records.
+// frequencies alone merge in a fraction of the time of whole records,
+// each run's in order already.
 std::vector<LineRecord> LineRuns::part_bounds(PoolLease& lease) const {
   std::vector<std::size_t> first(runs_.size() + 1, 0);
   for (std::size_t r = 0; r < runs_.size(); ++r) {
@@ -236,7 +273,7 @@ std::vector<LineRecord> LineRuns::part_bounds(PoolLease& lease) const {
       *into++ = run.spilled ? run.samples[k / sample_every].frequency : run.records[k].frequency;
     }
   });
-  std::sort(samples.begin(), samples.end());
+  merge_in_order(samples, std::vector<std::size_t>(first.begin() + 1, first.end()));
   std::vector<LineRecord> bounds;
   for (std::size_t k = part_lines / sample_every; k < samples.size();
        k += part_lines / sample_every) {
