@@ -33,6 +33,20 @@ RotorLevel unpack_one(std::uint64_t x) {
           static_cast<std::int32_t>(x & level_mask)};
 }
 
+// A run that lost lines keeps its room unless more than an eighth of it
+// is left empty. Moved to an exact fit whenever it lost one, every run was
+// copied to fresh memory at every prune, a third of the page faults of a
+// list; the room a run keeps counts with the records held.
+void fit(std::vector<LineRecord>& records) {
+  if ((records.capacity() - records.size()) * 8 > records.capacity()) {
+    records.shrink_to_fit();
+  }
+}
+
+std::size_t bytes_of(const std::vector<LineRecord>& records) {
+  return records.capacity() * sizeof(LineRecord);
+}
+
 }  // namespace
 
 void merge_stretches(std::vector<Stretch>& stretches, double cut, std::vector<LineRecord>& out) {
@@ -94,10 +108,10 @@ void LineRuns::prune(double cut) {
     }
     records_ -= run.size;
     std::erase_if(run.records, [cut](const LineRecord& l) { return l.lgint < cut; });
-    run.records.shrink_to_fit();
+    fit(run.records);
     run.size = run.records.size();
     records_ += run.size;
-    held_ += run.size * sizeof(LineRecord);
+    held_ += bytes_of(run.records);
   }
   at_prune_ = held_;
   pruned_at_cut_ = cut;
@@ -119,7 +133,7 @@ void LineRuns::spill(Run& run) {
 void LineRuns::add(std::vector<LineRecord>&& lines, double cut) {
   Run run;
   run.records = std::move(lines);
-  const std::size_t bytes = run.records.size() * sizeof(LineRecord);
+  const std::size_t bytes = bytes_of(run.records);
   // Lines below the cut of the list so far never come back, since it only
   // rises: the runs in memory drop them whenever they have doubled, and
   // before any run goes to the file.
@@ -132,12 +146,12 @@ void LineRuns::add(std::vector<LineRecord>&& lines, double cut) {
   if (run.size == 0) {
     return;
   }
-  run.records.shrink_to_fit();
+  fit(run.records);
   records_ += run.size;
-  if (held_ + sampled_ + run.size * sizeof(LineRecord) > budget_) {
+  if (held_ + sampled_ + bytes_of(run.records) > budget_) {
     spill(run);
   } else {
-    held_ += run.size * sizeof(LineRecord);
+    held_ += bytes_of(run.records);
   }
   runs_.push_back(std::move(run));
 }

@@ -99,7 +99,7 @@ class LineRuns {
   std::vector<LineRecord> part_bounds(PoolLease& lease) const;
 
   std::size_t budget_;        // bytes of records held in memory
-  std::size_t held_ = 0;      // bytes of records in memory now
+  std::size_t held_ = 0;      // bytes of the runs in memory now, their room included
   std::size_t at_prune_ = 0;  // held_ after the last prune
   double pruned_at_cut_ = -INFINITY;
   std::size_t sampled_ = 0;  // bytes of the samples of runs in the file
