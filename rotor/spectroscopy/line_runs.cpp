@@ -34,9 +34,10 @@ RotorLevel unpack_one(std::uint64_t x) {
 }
 
 // A run that lost lines keeps its room unless more than an eighth of it
-// is left empty. Moved to an exact fit whenever it lost one, every run was
-// copied to fresh memory at every prune, a third of the page faults of a
-// list; the room a run keeps counts with the records held.
+// is left empty; the room counts with the records held. Moved to an exact
+// fit whenever it lost one, each such run was copied to fresh memory at
+// every prune: a tenth of the page faults of a list, and a tenth of the
+// peak memory of a long one on a small budget.
 void fit(std::vector<LineRecord>& records) {
   if ((records.capacity() - records.size()) * 8 > records.capacity()) {
     records.shrink_to_fit();
@@ -229,21 +230,6 @@ struct PartQueue {
   }
 };
 
-// The values of [a, a_end) and [b, b_end), both in order, merged into
-// `out`. Which side comes next is data to the processor, not a branch it
-// would guess wrong every other time.
-double* merge_values(const double* a, const double* a_end, const double* b, const double* b_end,
-                     double* out) {
-  while (a != a_end && b != b_end) {
-    const bool from_b = *b < *a;
-    *out++ = from_b ? *b : *a;
-    a += from_b ? 0 : 1;
-    b += from_b ? 1 : 0;
-  }
-  out = std::copy(a, a_end, out);
-  return std::copy(b, b_end, out);
-}
-
 // `values` in order, from stretches each in order that end at `ends`:
 // neighbours merged a pair at a time, a pass over the values for every
 // doubling of the stretches, rather than sorted afresh.
@@ -255,8 +241,11 @@ void merge_in_order(std::vector<double>& values, std::vector<std::size_t> ends) 
     for (std::size_t s = 0; s < ends.size(); s += 2) {
       const std::size_t middle = ends[s];
       const std::size_t to = s + 1 < ends.size() ? ends[s + 1] : middle;
-      const double* v = values.data();
-      merge_values(v + from, v + middle, v + middle, v + to, merged.data() + from);
+      const auto at = [&](std::size_t k) {
+        return values.begin() + static_cast<std::ptrdiff_t>(k);
+      };
+      std::merge(at(from), at(middle), at(middle), at(to),
+                 merged.begin() + static_cast<std::ptrdiff_t>(from));
       joined.push_back(to);
       from = to;
     }
